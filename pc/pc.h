@@ -1,0 +1,189 @@
+// The stand-in for the PC the game was written for: video memory of the two
+// display cards, the I/O ports of the Hercules card, the BIOS video and
+// keyboard services, the machine model byte in ROM, and the DOS file, print
+// and terminate services. It knows nothing of the game; the game reaches the
+// platform only through this record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+enum class MachineKind { cga, pcjr, hercules, mda };
+
+std::optional<MachineKind> parse_machine_kind(std::string_view name);
+std::string_view machine_kind_name(MachineKind kind);
+
+// Thrown by the DOS terminate service; the program's entry catches it and
+// returns the status to the operating system.
+struct ProgramExit {
+    int status;
+};
+
+class Pc;
+
+// What the front end supplies behind the BIOS keyboard, the passing of real
+// time and the monitor. A machine without a host has no keys and no clock.
+class Host {
+public:
+    virtual ~Host() = default;
+    // BIOS keyboard test (int 16h, function 01h): is a key waiting?
+    virtual bool key_waiting(Pc& pc) = 0;
+    // BIOS keyboard read (int 16h, function 00h): the ASCII code of the next
+    // key, 0 for keys without one. Blocks until a key is there.
+    virtual uint8_t read_key(Pc& pc) = 0;
+    // Real time passing for `units` picture delay units (about 73 ms each).
+    virtual void delay(Pc& pc, unsigned units) { (void)pc; (void)units; }
+};
+
+struct PortWrite {
+    uint16_t port;
+    uint8_t value;
+};
+
+struct BiosVideoCall {
+    uint8_t service;  // 0x00 set mode, 0x0B palette, 0x0F read mode
+    uint8_t a;        // AL (mode) or BH (palette subfunction)
+    uint8_t b;        // BL (palette value)
+};
+
+// DOS file services on real files of one folder, the DOS current directory.
+// Only the names that the game declares reach the disk; any other name fails
+// like a missing file, so nothing can name a path outside the folder.
+class DosFiles {
+public:
+    DosFiles();
+    ~DosFiles();
+    DosFiles(const DosFiles&) = delete;
+    DosFiles& operator=(const DosFiles&) = delete;
+
+    void set_folder(std::filesystem::path folder);
+    const std::filesystem::path& folder() const { return folder_; }
+    void set_allowed_names(std::vector<std::string> names);
+
+    // Function 3Dh, access mode 2: open an existing file for reading and writing.
+    std::optional<uint16_t> open(std::string_view name);
+    // Function 3Ch: create (or truncate) a file for reading and writing.
+    std::optional<uint16_t> create(std::string_view name);
+    // Function 42h, method 0: move the file pointer from the start.
+    bool seek(uint16_t handle, uint32_t offset);
+    // Function 3Fh: read up to into.size() bytes; the count actually read.
+    std::optional<uint16_t> read(uint16_t handle, std::span<uint8_t> into);
+    // Function 40h: write the bytes; the count written.
+    std::optional<uint16_t> write(uint16_t handle, std::span<const uint8_t> from);
+    // Function 3Eh.
+    bool close(uint16_t handle);
+    // Function 56h: rename a file over another of the folder (replacing it).
+    bool rename(std::string_view from, std::string_view to);
+    // Function 41h.
+    bool remove(std::string_view name);
+    // The size of an open file, for callers that must tell a short file.
+    std::optional<uint32_t> size(uint16_t handle);
+
+    unsigned opens() const { return opens_; }   // successful opens, for tests
+    unsigned open_count() const;                // files open right now
+
+private:
+    std::optional<std::filesystem::path> path_of(std::string_view name) const;
+    std::optional<uint16_t> add_handle(int fd);
+    int fd_of(uint16_t handle) const;
+
+    std::filesystem::path folder_ = ".";
+    std::vector<std::string> allowed_;
+    std::array<int, 8> fds_;
+    unsigned opens_ = 0;
+};
+
+class Pc {
+public:
+    explicit Pc(MachineKind kind = MachineKind::cga, Host* host = nullptr);
+
+    MachineKind kind() const { return kind_; }
+    void set_host(Host* host) { host_ = host; }
+    Host* host() const { return host_; }
+
+    // Video memory. Each card's memory is backed by a whole 64 KB segment, so
+    // every 16-bit offset is a valid address; the cards show only their first
+    // 16 KB (colour adapter, segment 0xB800) or 32 KB (Hercules page 0,
+    // segment 0xB000). Any other segment reads as the colour adapter's.
+    static constexpr uint16_t colour_segment = 0xB800;
+    static constexpr uint16_t hercules_segment = 0xB000;
+    static constexpr size_t colour_bytes = 16384;
+    static constexpr size_t hercules_bytes = 32768;
+    uint8_t* video(uint16_t segment);
+    const uint8_t* video(uint16_t segment) const;
+    // Bumped by every service that changes what the monitor shows; drawing code
+    // calls touch_video() after writing video memory.
+    void touch_video() { ++video_generation_; }
+    uint64_t video_generation() const { return video_generation_; }
+
+    // I/O ports. Writes are recorded for tests.
+    uint8_t in(uint16_t port);
+    void out(uint16_t port, uint8_t value);
+    const std::vector<PortWrite>& port_writes() const { return port_writes_; }
+
+    // Hercules card registers as the ports left them.
+    uint8_t hercules_mode_control() const { return hercules_mode_; }
+    uint8_t hercules_config() const { return hercules_config_; }
+    const std::array<uint8_t, 18>& hercules_crtc() const { return crtc_; }
+    bool hercules_graphics_shown() const;
+
+    // BIOS video services (int 10h). Calls are recorded for tests.
+    uint8_t bios_video_mode();                          // service 0Fh
+    void bios_set_video_mode(uint8_t mode);             // service 00h
+    void bios_set_palette(uint8_t subfunction, uint8_t value);  // service 0Bh
+    const std::vector<BiosVideoCall>& bios_video_calls() const { return bios_calls_; }
+    uint8_t current_video_mode() const { return video_mode_; }
+    uint8_t cga_palette() const { return palette_; }
+    uint8_t cga_background() const { return background_; }
+
+    // The machine model byte in the BIOS ROM at F000:FFFE.
+    uint8_t model_byte() const;
+
+    // BIOS keyboard services (int 16h). Without a host no key ever waits.
+    bool bios_key_waiting();
+    uint8_t bios_read_key();
+    uint64_t key_polls() const { return key_polls_; }
+
+    // The picture delay: real time passes for `units` delay units.
+    void delay(unsigned units);
+
+    // DOS services.
+    DosFiles& files() { return files_; }
+    void dos_print(std::string_view dollar_terminated);  // function 09h
+    [[noreturn]] void dos_terminate(int status);          // int 20h / function 4Ch
+    const std::string& printed() const { return printed_; }
+
+private:
+    MachineKind kind_;
+    Host* host_;
+    std::vector<uint8_t> colour_memory_;
+    std::vector<uint8_t> hercules_memory_;
+    uint64_t video_generation_ = 0;
+
+    std::vector<PortWrite> port_writes_;
+    uint8_t hercules_mode_ = 0;
+    uint8_t hercules_config_ = 0;
+    uint8_t crtc_index_ = 0;
+    std::array<uint8_t, 18> crtc_{};
+    uint32_t status_reads_ = 0;
+
+    std::vector<BiosVideoCall> bios_calls_;
+    uint8_t video_mode_;
+    uint8_t palette_ = 0;
+    uint8_t background_ = 0;
+
+    uint64_t key_polls_ = 0;
+    DosFiles files_;
+    std::string printed_;
+};
+
+}  // namespace pc

@@ -1,0 +1,24 @@
+// The program's spine: display selection, the title sequence, loading the
+// data files, seeding the generator, and the new-game-or-quit choice.
+#pragma once
+
+#include <string>
+
+#include "rules/screens.h"
+
+struct Machine;
+
+namespace startup {
+
+// Runs the whole program on the machine; returns the exit status.
+int run_program(Machine& m);
+
+// The steps of start-up up to and including the seeding of the generator.
+void start_up(Machine& m);
+
+rules::Screen new_game_or_quit(Machine& m);
+
+constexpr const char banner[] = "BRIGHTFEN";
+extern const char credits[];
+
+}  // namespace startup

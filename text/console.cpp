@@ -1,0 +1,85 @@
+#include "text/console.h"
+
+#include "startup/machine.h"
+#include "text/console_font.h"
+
+namespace text {
+
+namespace {
+
+void new_line(Console& c) {
+    if (c.cursor_row < last_row) ++c.cursor_row;
+    c.cursor_column = 0;
+}
+
+// Writes the 8 lines of 2 bytes of the cell under the cursor.
+void store_cell(Machine& m, const uint8_t* lines) {
+    const auto& g = m.geometry;
+    uint8_t* video = m.pc.video(g.video_segment);
+    uint16_t column = static_cast<uint16_t>(2 * m.console.cursor_column + g.text_column_origin);
+    for (unsigned i = 0; i < 8; ++i) {
+        uint16_t line = g.row_address(static_cast<uint16_t>(8 * m.console.cursor_row + i));
+        video[static_cast<uint16_t>(line + column)] = lines[2 * i];
+        video[static_cast<uint16_t>(line + column + 1)] = lines[2 * i + 1];
+    }
+    m.pc.touch_video();
+}
+
+}  // namespace
+
+uint8_t put_char(Machine& m, uint8_t code) {
+    Console& c = m.console;
+    uint8_t ch = code & 0x7F;
+    if (ch == 0x0D) {
+        new_line(c);
+        return code;
+    }
+    if (ch == 0x08 || ch == 0x7F) {
+        if (c.cursor_column == 0) {
+            if (c.cursor_row == 0) return code;
+            --c.cursor_row;
+            c.cursor_column = last_column;
+        } else {
+            --c.cursor_column;
+        }
+        static const uint8_t blank[16] = {};
+        store_cell(m, blank);
+        return code;
+    }
+    // Control codes other than the two above have no glyph; they show as a
+    // blank cell and advance like any character.
+    static const Glyph blank_glyph{};
+    const Glyph& glyph = ch >= 0x20 ? console_font[ch - 0x20] : blank_glyph;
+    store_cell(m, glyph.data());
+    if (++c.cursor_column > last_column) new_line(c);
+    return code;
+}
+
+void set_cursor(Machine& m, uint8_t row, uint8_t column) {
+    m.console.cursor_row = row;
+    m.console.cursor_column = column;
+}
+
+void print_string(Machine& m, const char* s) {
+    while (*s) put_char(m, static_cast<uint8_t>(*s++));
+}
+
+void clear_screen(Machine& m) {
+    uint8_t* video = m.pc.video(m.geometry.video_segment);
+    std::fill(video, video + m.geometry.clear_bytes, 0);
+    m.pc.touch_video();
+    set_cursor(m, 0, 0);
+}
+
+void clear_text_window(Machine& m) {
+    const auto& g = m.geometry;
+    uint8_t* video = m.pc.video(g.video_segment);
+    for (uint16_t row = 160; row < 200; ++row) {
+        uint16_t line = g.row_address(row);
+        for (uint16_t b = 0; b < g.row_last_word + 2u; ++b) video[static_cast<uint16_t>(line + b)] = 0;
+    }
+    m.pc.touch_video();
+    set_cursor(m, 20, 0);
+}
+
+}  // namespace text

@@ -1,0 +1,25 @@
+// The text console drawn on the graphics screen: a grid of 40 columns by 25
+// rows whose cells are 8-line glyphs written straight into video memory.
+#pragma once
+
+#include <cstdint>
+
+struct Machine;
+
+namespace text {
+
+constexpr uint16_t last_column = 39;
+constexpr uint16_t last_row = 24;
+
+struct Console {
+    uint16_t cursor_row = 0;
+    uint16_t cursor_column = 0;
+};
+
+uint8_t put_char(Machine& m, uint8_t code);
+void set_cursor(Machine& m, uint8_t row, uint8_t column);
+void print_string(Machine& m, const char* zero_terminated);
+void clear_screen(Machine& m);
+void clear_text_window(Machine& m);
+
+}  // namespace text
