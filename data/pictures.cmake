@@ -1,0 +1,1 @@
+# The pictures: t0, t1, jj, mp and ra.
