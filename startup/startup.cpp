@@ -33,12 +33,6 @@ void refuse_case_data(Machine& m, const std::string& fault) {
     m.pc.dos_terminate(1);
 }
 
-void load_case_data(Machine& m) {
-    files::load_whole_file(m, "g0", m.case_data.bytes, static_cast<uint16_t>(rules::CaseData::size));
-    uint16_t stored = m.case_data.message_directory();
-    m.case_data.set_message_directory(static_cast<uint16_t>(stored - rules::CaseData::message_directory_bias));
-}
-
 }  // namespace
 
 void start_up(Machine& m) {
@@ -84,7 +78,7 @@ void start_up(Machine& m) {
 
     // 9. The case data, checked before anything relies on it.
     m.file_request.file_moved = 0;
-    load_case_data(m);
+    rules::load_case_data(m);
     if (auto fault = rules::case_data_fault(m.case_data, m.file_request.file_moved)) refuse_case_data(m, *fault);
 
     // 10-11. The map, the overlay, and the seed.
