@@ -33,12 +33,6 @@ void refuse_case_data(Machine& m, const std::string& fault) {
     m.pc.dos_terminate(1);
 }
 
-void load_case_data(Machine& m) {
-    files::load_whole_file(m, "g0", m.case_data.bytes, static_cast<uint16_t>(rules::CaseData::size));
-    uint16_t stored = m.case_data.message_directory();
-    m.case_data.set_message_directory(static_cast<uint16_t>(stored - rules::CaseData::message_directory_bias));
-}
-
 }  // namespace
 
 bool read_display_option(Machine& m) {
@@ -86,7 +80,7 @@ void title_loop(Machine& m) {
 
 void load_game_data(Machine& m) {
     m.file_request.file_moved = 0;
-    load_case_data(m);
+    rules::load_case_data(m);
     if (auto fault = rules::case_data_fault(m.case_data, m.file_request.file_moved)) refuse_case_data(m, *fault);
     files::load_whole_file(m, "jj", m.pictures.map_picture, 6000);
     files::load_whole_file(m, "mp", m.pictures.overlay_picture, 1536);
