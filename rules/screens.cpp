@@ -12,8 +12,7 @@
 
 namespace rules {
 
-namespace {
-Screen run_one(Machine& m, Screen screen) {
+Screen run_screen(Machine& m, Screen screen) {
     switch (screen) {
     case Screen::start_new_game: return start_new_game(m);
     case Screen::turn_start: return turn_start(m);
@@ -30,11 +29,10 @@ Screen run_one(Machine& m, Screen screen) {
     }
     return Screen::quit;
 }
-}  // namespace
 
 void run_screens(Machine& m, Screen next) {
     try {
-        while (next != Screen::quit) next = run_one(m, next);
+        while (next != Screen::quit) next = run_screen(m, next);
     } catch (const EndlessDraw&) {
         end_endless_draw(m);
     }

@@ -24,6 +24,9 @@ enum class Screen : uint8_t {
     quit,
 };
 
+// Runs one screen and returns the screen it hands on to.
+Screen run_screen(Machine& m, Screen screen);
+
 // Runs screens from `first` until one says quit.
 void run_screens(Machine& m, Screen first);
 

@@ -77,3 +77,44 @@ void set_up_players(Machine& m, uint16_t mode, unsigned players) {
 }
 
 }  // namespace testing_support
+
+#include "rules/setup.h"
+#include "rules/turns.h"
+
+namespace testing_support {
+
+void start_fixture_game(TestMachine& t, uint16_t mode, unsigned players, uint16_t number) {
+    write_fixture_world(t);
+    set_up_players(t.m(), mode, players);
+    t.m().random_state = number;
+    rules::init_game(t.m());
+    rules::turn_start(t.m());
+}
+
+rules::Screen run_until_keys_end(Machine& m, rules::Screen first) {
+    rules::Screen next = first;
+    try {
+        while (next != rules::Screen::quit) next = rules::run_screen(m, next);
+    } catch (const pc::ProgramExit&) {
+    }
+    return next;
+}
+
+rules::Screen step(Machine& m, rules::Screen screen) {
+    try {
+        return rules::run_screen(m, screen);
+    } catch (const pc::ProgramExit&) {
+        return rules::Screen::quit;
+    }
+}
+
+void clear_placement(Machine& m) {
+    rules::GameState& g = m.game;
+    std::memset(g.site_state, 0, sizeof g.site_state);
+    std::memset(g.agent_post, 0x7F, sizeof g.agent_post);  // a cell of no city
+    std::fill(std::begin(g.agent_tracker), std::end(g.agent_tracker), rules::no_tracker);
+    std::memset(g.find_list, 0, sizeof g.find_list);
+    g.find_last = rules::empty_find_list;
+}
+
+}  // namespace testing_support
