@@ -1,14 +1,21 @@
-// The game number: the generator state at setup, shown and entered as four
-// hexadecimal digits through two hidden keys of the travel screen.
+// The two hidden functions of the travel screen: showing the running game's
+// number, and reading a number typed by the player into the random state.
 #pragma once
 
 struct Machine;
 
 namespace rules {
 
-// Shows the game number in the text window and waits for a key.
+// Clears the text window, prints game_number as four upper-case hexadecimal
+// digits (table position first, then value) and waits for any key. The
+// caller then shows the travel screen again from its start.
 void show_game_number(Machine& m);
-// Reads four hexadecimal digits into the generator state.
+
+// Reads a line at the text cursor and converts its first four characters,
+// two by two, into the high and the low byte of random_state. With fewer
+// than four characters typed, the carriage return and whatever earlier
+// entries left in the line buffer take the missing places. The caller then
+// sets the game up again, which makes random_state the game number.
 void enter_game_number(Machine& m);
 
 }  // namespace rules
