@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "rules/draw_check.h"
 #include "rules/draw_limit.h"
 #include "rules/setup.h"
 #include "rules_fixture.h"
@@ -142,6 +143,24 @@ TEST(Setup, CopyPlayerNameTakesUpToSevenCharactersAndEndsThem) {
     rules::copy_player_name(m, 6);
     EXPECT_EQ(std::memcmp(m.game.player_name[5], "Abcdefg\0", 8), 0);
     EXPECT_EQ(std::memcmp(m.game.player_name[4], "        ", 8), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawCheck, ProvesASoundTableAndFindsAnEndlessDraw) {
+    testing_support::TestMachine t;
+    testing_support::write_fixture_world(t);
+    rules::CaseData data = t.m().case_data;
+    EXPECT_EQ(rules::endless_draw_fault(data), std::nullopt);
+    // A table of twos moves the generator's value by even steps only: from
+    // an even state the odd positions are never drawn.
+    auto table = rules::CaseData::random_table_offset;
+    std::fill(data.bytes.begin() + table, data.bytes.begin() + table + 256, 2);
+    auto fault = rules::endless_draw_fault(data);
+    ASSERT_TRUE(fault);
+    EXPECT_NE(fault->find("letter draw"), std::string::npos) << *fault;
 }
 
 }  // namespace
