@@ -36,6 +36,12 @@ std::optional<std::string> case_data_fault(const CaseData& d, size_t loaded) {
     return std::nullopt;
 }
 
+void load_case_data(Machine& m) {
+    files::load_whole_file(m, "g0", m.case_data.bytes, static_cast<uint16_t>(CaseData::size));
+    uint16_t stored = m.case_data.message_directory();
+    m.case_data.set_message_directory(static_cast<uint16_t>(stored - CaseData::message_directory_bias));
+}
+
 void read_landmark(Machine& m, uint8_t record) {
     files::load_record(m, "xa", 16u * record, m.rules.landmark_record, 16);
 }

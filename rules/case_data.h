@@ -13,6 +13,9 @@ struct Machine;
 
 namespace rules {
 
+// Loads "g0" whole into CaseData and removes the bias of message_directory.
+void load_case_data(Machine& m);
+
 // What is wrong with case data of `loaded` bytes (after the message
 // directory's bias is removed), or nothing when the rules can rely on it.
 std::optional<std::string> case_data_fault(const CaseData& data, size_t loaded);

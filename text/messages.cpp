@@ -1,13 +1,120 @@
 #include "text/messages.h"
 
+#include <algorithm>
+
 #include "startup/machine.h"
+#include "text/console.h"
+#include "text/fields.h"
+#include "text/message_charset.h"
 
 namespace text {
 
-// Placeholders until the message store lands.
-void print_message(Machine& m, uint16_t number) { (void)m; (void)number; }
-void print_resident_message(Machine& m, uint8_t n) { print_message(m, static_cast<uint16_t>(0x200 + n)); }
-void print_city_message(Machine& m, uint8_t city, uint8_t k) { (void)m; (void)city; (void)k; }
-void print_site_message(Machine& m, uint8_t site_code, uint8_t k) { (void)m; (void)site_code; (void)k; }
+namespace {
+
+uint16_t store_word(std::span<const uint8_t> store, size_t offset) {
+    return static_cast<uint16_t>(store[offset] | store[offset + 1] << 8);
+}
+
+// Sends the decoded text to the console and the fields to print_field.
+class ConsoleSink final : public MessageSink {
+public:
+    explicit ConsoleSink(Machine& m) : m_(m) {}
+    void character(uint8_t code) override { put_char(m_, code); }
+    void field() override { print_field(m_); }
+
+private:
+    Machine& m_;
+};
+
+}  // namespace
+
+void decode_message(std::span<const uint8_t> bytes, MessageSink& sink) {
+    unsigned shift = 0;
+    for (size_t at = 0;; at += 5) {
+        uint64_t group = 0;
+        for (size_t i = 0; i < 5; ++i) group = group << 8 | (at + i < bytes.size() ? bytes[at + i] : 0);
+        for (int i = 7; i >= 0; --i) {
+            unsigned code = static_cast<unsigned>(group >> (5 * i)) & 0x1F;
+            if (code == code_end) return;
+            if (code == code_shift_capitals) {
+                shift = charset_set_size;
+            } else if (code == code_shift_signs) {
+                shift = 2 * charset_set_size;
+            } else {
+                if (code + shift >= code_first_character) {
+                    unsigned entry = code - code_first_character + shift;
+                    if (entry == entry_field_mark)
+                        sink.field();
+                    else
+                        sink.character(static_cast<uint8_t>(message_charset[entry]));
+                }
+                shift = 0;
+            }
+        }
+    }
+}
+
+std::span<const uint8_t> area_message(const rules::CaseData& data, uint16_t number) {
+    std::span<const uint8_t> bytes(data.bytes);
+    size_t at = data.message_directory();
+    for (unsigned skipped = 0; skipped < number && at < bytes.size(); ++at)
+        if (bytes[at] == 0) ++skipped;
+    if (at >= bytes.size()) return {};
+    return bytes.subspan(at);
+}
+
+std::span<const uint8_t> resident_message(std::span<const uint8_t> store, uint16_t number) {
+    if (number < first_resident_message) return {};
+    unsigned n = number - first_resident_message;
+    unsigned block = (n >> 6) & 0x1F;
+    unsigned entry = n & 0x3F;
+    if (block >= resident_block_table_words || store.size() < 2 * resident_block_table_words) return {};
+    // A directory at offset 0 would be the block table itself: the unused
+    // blocks hold 0 there.
+    size_t directory = store_word(store, 2 * block);
+    if (directory < 2 * resident_block_table_words || directory + 2 * resident_directory_words > store.size())
+        return {};
+    size_t begin = directory + store_word(store, directory + 2 * entry);
+    size_t end = directory + store_word(store, directory + 2 * entry + 2);
+    if (begin > end || end > store.size() || end - begin > message_buffer_size) return {};
+    return store.subspan(begin, end - begin);
+}
+
+void print_message(Machine& m, uint16_t number) {
+    number &= 0x7FFF;
+    ConsoleSink sink(m);
+    if (number < first_resident_message) {
+        decode_message(area_message(m.case_data, number), sink);
+        return;
+    }
+    // A resident message is decoded from the message buffer. The rest of the
+    // buffer is cleared, so that a damaged message without its own end code
+    // stops at its last byte instead of running on into older text.
+    auto message = resident_message(m.resident_store, number);
+    auto& buffer = m.messages.message_buffer;
+    std::copy(message.begin(), message.end(), buffer.begin());
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(message.size()), buffer.end(), 0);
+    decode_message(buffer, sink);
+}
+
+void print_resident_message(Machine& m, uint8_t n) {
+    print_message(m, static_cast<uint16_t>(first_resident_message + n));
+}
+
+uint16_t city_message_number(const rules::CaseData& data, uint8_t city, uint8_t k) {
+    return static_cast<uint16_t>(data.city_message_base() + static_cast<uint8_t>(6 * city + k));
+}
+
+uint16_t site_message_number(const rules::CaseData& data, uint8_t site_code, uint8_t k) {
+    return static_cast<uint16_t>(data.site_message_base() + static_cast<uint8_t>(5 * site_code + k));
+}
+
+void print_city_message(Machine& m, uint8_t city, uint8_t k) {
+    print_message(m, city_message_number(m.case_data, city, k));
+}
+
+void print_site_message(Machine& m, uint8_t site_code, uint8_t k) {
+    print_message(m, site_message_number(m.case_data, site_code, k));
+}
 
 }  // namespace text
