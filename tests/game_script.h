@@ -1,0 +1,59 @@
+// End-to-end games: a folder holding the test world and the pictures, key
+// scripts planned from the placement that a game number gives, and runs of
+// the headless program on them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rules/game_records.h"
+#include "test_support.h"
+
+namespace testing_support {
+
+// The test world's case data as start-up leaves it in memory.
+const rules::CaseData& world_case_data();
+
+// A scratch folder holding the test world's "g0" and "xa" and the game's
+// pictures.
+struct GameFolder {
+    GameFolder();
+    ScratchFolder folder;
+    const std::filesystem::path& path() const { return folder.path(); }
+};
+
+// The record that the placement for `number` makes of `before` (whose mode,
+// players, names, agent count and cities it keeps).
+rules::GameState placement_for(const rules::GameState& before, uint16_t number, const GameFolder& folder);
+
+// A record set up as a new game would leave it before the placement.
+rules::GameState players_before_placement(uint16_t mode, const std::vector<std::string>& names,
+                                          const std::vector<uint8_t>& cities);
+
+// The travel items (1 up) of a shortest way from one city to another.
+std::vector<uint8_t> route_items(const rules::CaseData& data, uint8_t from, uint8_t to);
+// Keys that move the travel mark to item i and choose it.
+std::string choose_item(unsigned item);
+// Keys that travel from `from` to `to` as one player (every hop is a turn).
+std::string travel_keys(const rules::CaseData& data, uint8_t from, uint8_t to);
+
+// Keys of the setup: the title key, the mode, the names and each player's
+// starting city (by its number in the list).
+std::string setup_keys(char mode, const std::vector<std::string>& names, const std::vector<uint8_t>& cities);
+// '5', '&', the four digits of the number and Enter, on the travel screen.
+std::string enter_number_keys(uint16_t number);
+
+struct GameRun {
+    int status = -1;
+    std::string screen;  // the text grid when the script ran out
+    std::string output;  // what the program printed
+};
+// Runs build/hideout --headless on the folder with the key script.
+GameRun run_game(const GameFolder& folder, const std::string& keys, const std::string& extra_options = "");
+
+// The bytes of a saved game as a record.
+rules::GameState record_of(const std::vector<uint8_t>& bytes);
+
+}  // namespace testing_support
