@@ -35,55 +35,62 @@ void refuse_case_data(Machine& m, const std::string& fault) {
 
 }  // namespace
 
-void start_up(Machine& m) {
+bool read_display_option(Machine& m) {
+    // The display option "dj" is the one optional file: a failed open skips
+    // the read and the close.
     auto& buffer = m.pictures.picture_buffer;
-
-    // 1-2. The display option "dj" is the one optional file.
     files::set_file_name(m, "dj");
     m.file_request.file_buffer = buffer;
     m.file_request.file_count = 5;
-    bool display_option = false;
-    if (!files::file_open(m)) {
-        m.file_request.file_moved = 0;
-        files::file_read(m);
-        files::file_close(m);
-        display_option = m.file_request.file_moved >= 2 && buffer[0] == '/' && buffer[1] == 'M';
-    }
-    graphics::select_adapter(m, display_option);
+    if (files::file_open(m)) return false;
+    m.file_request.file_moved = 0;
+    files::file_read(m);
+    files::file_close(m);
+    return m.file_request.file_moved >= 2 && buffer[0] == '/' && buffer[1] == 'M';
+}
 
-    // 3-4. Graphics mode and the maker's word.
+void show_title(Machine& m) {
+    auto& buffer = m.pictures.picture_buffer;
     graphics::enter_graphics_mode(m);
     text::set_cursor(m, 12, 15);
     text::print_string(m, banner);
 
-    // 5-6. The title picture; the buffer then holds no site picture.
     files::load_whole_file(m, "t0", buffer, 4096);
     graphics::draw_picture(m, buffer);
+    // The buffer now holds a title picture, not a site picture.
     m.pictures.cached_site_picture = 0xFF;
 
-    // 7. The credits under the animated title.
     text::set_cursor(m, 20, 0);
     files::load_whole_file(m, "t1", buffer, 500);
     text::print_string(m, credits);
+}
 
-    // 8. The title loop counts frames into the generator's low byte.
+void title_loop(Machine& m) {
+    // Each drawing of the animation counts one frame into the generator's
+    // low byte; the key that ends the loop is dropped.
     for (;;) {
-        graphics::draw_picture(m, buffer);
+        graphics::draw_picture(m, m.pictures.picture_buffer);
         m.random_state = static_cast<uint16_t>((m.random_state & 0xFF00) | ((m.random_state + 1) & 0xFF));
         if (m.pc.bios_key_waiting()) {
             m.pc.bios_read_key();
-            break;
+            return;
         }
     }
+}
 
-    // 9. The case data, checked before anything relies on it.
+void load_game_data(Machine& m) {
     m.file_request.file_moved = 0;
     rules::load_case_data(m);
     if (auto fault = rules::case_data_fault(m.case_data, m.file_request.file_moved)) refuse_case_data(m, *fault);
-
-    // 10-11. The map, the overlay, and the seed.
     files::load_whole_file(m, "jj", m.pictures.map_picture, 6000);
     files::load_whole_file(m, "mp", m.pictures.overlay_picture, 1536);
+}
+
+void start_up(Machine& m) {
+    graphics::select_adapter(m, read_display_option(m));
+    show_title(m);
+    title_loop(m);
+    load_game_data(m);
     rules::seed_random(m);
 }
 

@@ -16,6 +16,12 @@ int run_program(Machine& m);
 // The steps of start-up up to and including the seeding of the generator.
 void start_up(Machine& m);
 
+// Start-up in its parts, in the order start_up runs them.
+bool read_display_option(Machine& m);  // "dj": true when it starts with "/M"
+void show_title(Machine& m);           // graphics mode, banner, title picture, credits
+void title_loop(Machine& m);           // animates until a key, counting frames
+void load_game_data(Machine& m);       // "g0" (checked), "jj", "mp"
+
 rules::Screen new_game_or_quit(Machine& m);
 
 constexpr const char banner[] = "BRIGHTFEN";

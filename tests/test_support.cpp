@@ -63,6 +63,34 @@ ProcessResult run_process(const std::string& command) {
     return result;
 }
 
+std::vector<uint8_t> make_case_data_file() {
+    std::vector<uint8_t> g0(0x2A7 + 64, 0);
+    const unsigned cities = 10;
+    g0[0x000] = cities;
+    g0[0x001] = 0x40;  // city message base
+    g0[0x003] = 0x80;  // site message base
+    for (unsigned c = 0; c < cities; ++c) {
+        for (unsigned s = 0; s < 3; ++s) g0[0x005 + 3 * c + s] = static_cast<uint8_t>((c + s) % 5);
+        g0[0x065 + c] = 1;
+        g0[0x085 + 5 * c] = static_cast<uint8_t>((c + 1) % cities);
+        g0[0x085 + 5 * c + 1] = static_cast<uint8_t>((c + cities - 1) % cities);
+        g0[0x125 + c] = 2;
+        g0[0x145 + 3 * c] = static_cast<uint8_t>(3 * c);
+    }
+    for (unsigned i = 0; i < 256; ++i) g0[0x1A7 + i] = static_cast<uint8_t>(i * 167 + 13);
+    for (unsigned c = 0; c < cities; ++c) {
+        size_t at = 0x1A7 + 4 * c;
+        g0[at] = 0;
+        g0[at + 1] = static_cast<uint8_t>(20 + 25 * c);
+        g0[at + 2] = 0;
+        g0[at + 3] = static_cast<uint8_t>(40 + 8 * c);
+    }
+    uint16_t stored = 0x9300 + 0x2A7;
+    g0[0x1A5] = static_cast<uint8_t>(stored);
+    g0[0x1A6] = static_cast<uint8_t>(stored >> 8);
+    return g0;
+}
+
 std::string binary_dir() { return HIDEOUT_BINARY_DIR; }
 std::string source_dir() { return HIDEOUT_SOURCE_DIR; }
 

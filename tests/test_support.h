@@ -45,6 +45,11 @@ struct ProcessResult {
 };
 ProcessResult run_process(const std::string& command);
 
+// A small, valid case data file: ten cities of three sites each, two routes
+// each, one marker part each, a well-mixed generator table and an area of
+// empty messages.
+std::vector<uint8_t> make_case_data_file();
+
 std::string binary_dir();
 std::string source_dir();
 

@@ -1,0 +1,169 @@
+#include "graphics/area_fill.h"
+
+#include "graphics/plotting.h"
+#include "startup/machine.h"
+
+namespace graphics {
+
+namespace {
+
+// A fill with a pattern that keeps colour-3 pixels can in principle go round
+// a loop of runs forever. No fill of a real picture comes near this many
+// queue entries, so reaching it ends the fill like a full queue.
+constexpr uint32_t fill_entry_limit = 1u << 20;
+
+struct FillRow {
+    uint8_t* video;
+    uint16_t address;
+    uint8_t bitmap;
+
+    // Positions are read through the card's 16-bit address arithmetic, as
+    // every row of the 64 KB segment is.
+    uint8_t& byte(int p) const { return video[static_cast<uint16_t>(address + (p >> 2))]; }
+    unsigned pixel(int p) const { return (byte(p) >> (6 - 2 * (p & 3))) & 3u; }
+    bool white_cell(int p) const {  // all 8 pixels of the cell holding p are 3
+        return byte(p & ~7) == 0xFF && byte((p & ~7) + 4) == 0xFF;
+    }
+};
+
+class Fill {
+public:
+    Fill(Machine& m) : m_(m), video_(m.pc.video(m.geometry.video_segment)) {}
+    void run(uint16_t x, uint16_t y);
+
+private:
+    FillRow row_at(uint16_t y) const {
+        RowSpot spot = locate_row(m_, y);
+        return {video_, spot.address, spot.bitmap};
+    }
+    struct Run {
+        int left, right;
+    };
+    Run fill_span(const FillRow& row, int p) const;
+    // Appends an entry unless the window keeps it out; true on overflow.
+    bool queue_span(uint16_t row, int left, int right, uint8_t direction);
+    // Examines the entry at the head; false when the fill has to stop.
+    bool examine_head();
+
+    Machine& m_;
+    uint8_t* video_;
+    std::array<FillSpan, fill_queue_slots> queue_{};
+    unsigned head_ = 0;
+    unsigned tail_ = 0;
+};
+
+Fill::Run Fill::fill_span(const FillRow& row, int p) const {
+    // Left: no bound of its own, the black side margins end it; it stops at
+    // the screen's left edge at the latest.
+    int left = p;
+    while (left > 0) {
+        if ((left & 7) == 0 && left >= 8 && row.white_cell(left - 8)) {
+            left -= 8;
+            continue;
+        }
+        if (row.pixel(left - 1) != 3) break;
+        --left;
+    }
+    // Right: never into the next cell once the cell's byte column is at or
+    // beyond window_right, so a run may end inside that cell.
+    uint8_t window_right = m_.picture.window_right;
+    int right = p;
+    for (;;) {
+        if ((right & 7) == 7) {
+            if (2 * (right >> 3) >= window_right) break;
+            if (row.white_cell(right + 1)) {
+                right += 8;
+                continue;
+            }
+        }
+        if (row.pixel(right + 1) != 3) break;
+        ++right;
+    }
+    // Paint left..right with the row's bitmap, a byte at a time.
+    for (int q = left; q <= right;) {
+        int first = q & 3;
+        int last = (q >> 2) == (right >> 2) ? (right & 3) : 3;
+        uint8_t mask = static_cast<uint8_t>((0xFFu >> (2 * first)) & (0xFFu << (2 * (3 - last))));
+        uint8_t& byte = row.byte(q);
+        byte = static_cast<uint8_t>((byte & ~mask) | (row.bitmap & mask));
+        q += last - first + 1;
+    }
+    return {left, right};
+}
+
+bool Fill::queue_span(uint16_t row, int left, int right, uint8_t direction) {
+    const auto& s = m_.picture;
+    uint8_t row8 = static_cast<uint8_t>(row);
+    if (direction == fill_up ? row8 < s.window_top : row8 >= s.window_bottom) return false;
+    queue_[tail_] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right), row8, direction};
+    tail_ = (tail_ + 1) % fill_queue_slots;
+    return tail_ == head_;
+}
+
+bool Fill::examine_head() {
+    const FillSpan h = queue_[head_];
+    if (h.span_direction == fill_cancelled) return true;
+    const int h_left = h.span_left, h_right = h.span_right;
+    const uint8_t opposite = h.span_direction == fill_up ? fill_down : fill_up;
+    uint16_t r = static_cast<uint16_t>(h.span_row + (h.span_direction == fill_up ? -1 : 1));
+    uint8_t r8 = static_cast<uint8_t>(r);
+    FillRow row = row_at(r);
+    int c = h_left;
+    for (;;) {
+        if (row.pixel(c) == 3) {
+            // A run of this row that is already painted and still waits in
+            // the queue, looking the other way?
+            FillSpan* e = nullptr;
+            for (unsigned i = (head_ + 1) % fill_queue_slots; i != tail_; i = (i + 1) % fill_queue_slots) {
+                FillSpan& cand = queue_[i];
+                if (cand.span_row == r8 && cand.span_direction != h.span_direction && cand.span_left <= c &&
+                    c <= cand.span_right) {
+                    e = &cand;
+                    break;
+                }
+            }
+            if (e) {
+                if (c > e->span_left && e->span_left < h_left - 1) {
+                    if (queue_span(r, e->span_left, h_left - 2, e->span_direction)) return false;
+                }
+                if (e->span_right <= h_right) {
+                    e->span_direction = fill_cancelled;
+                    c = e->span_right;
+                } else {
+                    e->span_left = static_cast<uint16_t>(h_right + 1);
+                    return true;
+                }
+            } else {
+                Run run = fill_span(row, c);
+                if (queue_span(r, run.left, run.right, h.span_direction)) return false;
+                if (run.left < h_left - 1 && queue_span(r, run.left, h_left - 2, opposite)) return false;
+                if (run.right > h_right + 1) return !queue_span(r, h_right + 2, run.right, opposite);
+                if (run.right == h_right + 1) return true;
+                c = run.right;
+            }
+        }
+        if (c >= h_right) return true;
+        ++c;
+    }
+}
+
+void Fill::run(uint16_t x, uint16_t y) {
+    if (y > m_.picture.window_bottom) return;
+    FillRow seed_row = row_at(y);
+    int p = static_cast<uint16_t>(x + m_.geometry.picture_origin_x);
+    if (seed_row.pixel(p) != 3) return;
+    head_ = tail_ = 0;
+    Run run = fill_span(seed_row, p);
+    queue_span(y, run.left, run.right, fill_up);
+    queue_span(y, run.left, run.right, fill_down);
+    for (uint32_t examined = 0; head_ != tail_ && examined < fill_entry_limit; ++examined) {
+        if (!examine_head()) return;  // the queue ran full: stop where we are
+        head_ = (head_ + 1) % fill_queue_slots;
+    }
+}
+
+}  // namespace
+
+void area_fill(Machine& m, uint16_t x, uint16_t y) { Fill(m).run(x, y); }
+
+}  // namespace graphics

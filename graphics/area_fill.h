@@ -1,0 +1,31 @@
+// Flooding a colour-3 region with the current pattern.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct Machine;
+
+namespace graphics {
+
+// A painted run and where to look next. Ends are screen positions
+// P = picture x + picture_origin_x, which order like (cell byte column,
+// pixel in cell) pairs: cell 2 * (P div 8), pixel P mod 8.
+struct FillSpan {
+    uint16_t span_left;
+    uint16_t span_right;
+    uint8_t span_row;        // picture row, 8-bit
+    uint8_t span_direction;  // fill_up, fill_down or fill_cancelled
+};
+
+constexpr uint8_t fill_up = 0;
+constexpr uint8_t fill_down = 1;
+constexpr uint8_t fill_cancelled = 0xFF;
+constexpr unsigned fill_queue_slots = 32;
+
+// Fills the colour-3 region around (x, y); does nothing when y lies below
+// window_bottom or the seed pixel is not 3. Stops early, with part of the
+// region painted, when more runs wait than the queue holds.
+void area_fill(Machine& m, uint16_t x, uint16_t y);
+
+}  // namespace graphics

@@ -1,0 +1,67 @@
+#include "host/window_keys.h"
+
+namespace host {
+
+namespace {
+
+bool ctrl_without_alt(uint16_t mod) { return (mod & KMOD_CTRL) && !(mod & (KMOD_ALT | KMOD_MODE)); }
+
+}  // namespace
+
+std::optional<uint8_t> key_from_press(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod) {
+    switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_DELETE: return 0x7F;
+    default: break;
+    }
+    if (ctrl_without_alt(mod)) {
+        // The layout's letter when it has one, else the key's place.
+        if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<uint8_t>(sym - SDLK_a + 1);
+        if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+            return static_cast<uint8_t>(scancode - SDL_SCANCODE_A + 1);
+    }
+    if ((scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) ||
+        (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24))
+        return 0;
+    switch (scancode) {
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_END:
+    case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_INSERT: return 0;
+    default: break;
+    }
+    // The keypad without Num Lock works as the cursor block; with it, its
+    // digits come through text input.
+    if (!(mod & KMOD_NUM)) {
+        if (scancode == SDL_SCANCODE_KP_PERIOD) return 0x7F;
+        if (scancode == SDL_SCANCODE_KP_5) return std::nullopt;
+        if ((scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) || scancode == SDL_SCANCODE_KP_0)
+            return 0;
+    }
+    return std::nullopt;
+}
+
+std::vector<uint8_t> keys_from_text(std::string_view utf8) {
+    std::vector<uint8_t> keys;
+    for (char c : utf8) {
+        auto byte = static_cast<uint8_t>(c);
+        if (byte >= 0x20 && byte <= 0x7E) keys.push_back(byte);
+    }
+    return keys;
+}
+
+bool is_fullscreen_toggle(SDL_Keycode sym, uint16_t mod) {
+    return (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT);
+}
+
+}  // namespace host

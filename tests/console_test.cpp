@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "startup/machine.h"
+#include "text/console.h"
+#include "text/console_font.h"
+#include "graphics/display_geometry.h"
+
+namespace {
+
+// The 16 bytes of the cell at (row, column), read back through the geometry.
+std::vector<uint8_t> cell(const Machine& m, unsigned row, unsigned column) {
+    std::vector<uint8_t> bytes;
+    const auto& g = m.geometry;
+    const uint8_t* video = m.pc.video(g.video_segment);
+    for (unsigned i = 0; i < 8; ++i) {
+        uint16_t line = g.row_address(static_cast<uint16_t>(8 * row + i));
+        bytes.push_back(video[line + 2 * column + g.text_column_origin]);
+        bytes.push_back(video[line + 2 * column + 1 + g.text_column_origin]);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> glyph(char c) {
+    const auto& g = text::console_font[static_cast<unsigned>(c) - 0x20];
+    return {g.begin(), g.end()};
+}
+
+struct ConsoleTest : ::testing::TestWithParam<pc::MachineKind> {
+    ConsoleTest() : m(GetParam()) {
+        if (GetParam() == pc::MachineKind::hercules) m.geometry = graphics::hercules_geometry();
+    }
+    Machine m;
+};
+
+TEST_P(ConsoleTest, FortyCharactersWrapAndACarriageReturnLeavesTheNextRowEmpty) {
+    text::set_cursor(m, 3, 0);
+    for (int i = 0; i < 40; ++i) text::put_char(m, 'A');
+    EXPECT_EQ(m.console.cursor_row, 4);
+    EXPECT_EQ(m.console.cursor_column, 0);
+    EXPECT_EQ(cell(m, 3, 39), glyph('A'));
+    text::put_char(m, 0x0D);
+    EXPECT_EQ(m.console.cursor_row, 5);
+    EXPECT_EQ(cell(m, 4, 0), std::vector<uint8_t>(16, 0));
+}
+
+TEST_P(ConsoleTest, RowTwentyFourNeverScrolls) {
+    text::set_cursor(m, 24, 5);
+    text::put_char(m, 0x0D);
+    EXPECT_EQ(m.console.cursor_row, 24);
+    EXPECT_EQ(m.console.cursor_column, 0);
+    text::set_cursor(m, 24, 39);
+    text::put_char(m, 'B');
+    EXPECT_EQ(m.console.cursor_row, 24);
+    EXPECT_EQ(m.console.cursor_column, 0);
+    text::put_char(m, 'A');
+    EXPECT_EQ(cell(m, 24, 0), glyph('A'));
+}
+
+TEST_P(ConsoleTest, BackspaceBacksUpOverRowsButNotPastTheTopLeft) {
+    text::set_cursor(m, 20, 39);
+    text::put_char(m, 'A');  // wraps to row 21, column 0
+    text::put_char(m, 0x08);
+    EXPECT_EQ(m.console.cursor_row, 20);
+    EXPECT_EQ(m.console.cursor_column, 39);
+    EXPECT_EQ(cell(m, 20, 39), std::vector<uint8_t>(16, 0));
+
+    text::set_cursor(m, 0, 0);
+    text::put_char(m, 'A');
+    text::set_cursor(m, 0, 0);
+    std::vector<uint8_t> before(m.pc.video(m.geometry.video_segment),
+                                m.pc.video(m.geometry.video_segment) + 32768);
+    text::put_char(m, 0x08);
+    EXPECT_EQ(m.console.cursor_row, 0);
+    EXPECT_EQ(m.console.cursor_column, 0);
+    EXPECT_EQ(0, std::memcmp(before.data(), m.pc.video(m.geometry.video_segment), before.size()));
+}
+
+TEST_P(ConsoleTest, CodesWithBitSevenActAsTheCodeBelowAndComeBackUnchanged) {
+    text::set_cursor(m, 2, 10);
+    EXPECT_EQ(text::put_char(m, 0x8D), 0x8D);  // a new line, like 0x0D
+    EXPECT_EQ(m.console.cursor_row, 3);
+    EXPECT_EQ(m.console.cursor_column, 0);
+    EXPECT_EQ(text::put_char(m, 0xC1), 0xC1);  // 'A'
+    EXPECT_EQ(cell(m, 3, 0), glyph('A'));
+    EXPECT_EQ(text::put_char(m, 0xFF), 0xFF);  // delete backs up like 0x7F
+    EXPECT_EQ(m.console.cursor_column, 0);
+    EXPECT_EQ(cell(m, 3, 0), std::vector<uint8_t>(16, 0));
+}
+
+TEST_P(ConsoleTest, ClearingTheTextWindowLeavesThePictureArea) {
+    uint8_t* video = m.pc.video(m.geometry.video_segment);
+    std::memset(video, 0x5A, 32768);
+    text::clear_text_window(m);
+    EXPECT_EQ(m.console.cursor_row, 20);
+    EXPECT_EQ(m.console.cursor_column, 0);
+    const auto& g = m.geometry;
+    for (uint16_t row = 0; row < 200; ++row) {
+        uint16_t line = g.row_address(row);
+        for (unsigned b = 0; b < g.row_last_word + 2u; ++b)
+            ASSERT_EQ(video[line + b], row < 160 ? 0x5A : 0x00) << "row " << row << " byte " << b;
+    }
+    text::clear_screen(m);
+    for (unsigned i = 0; i < g.clear_bytes; ++i) ASSERT_EQ(video[i], 0);
+    EXPECT_EQ(m.console.cursor_row, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCards, ConsoleTest,
+                         ::testing::Values(pc::MachineKind::cga, pc::MachineKind::hercules),
+                         [](const auto& info) { return std::string(pc::machine_kind_name(info.param)); });
+
+TEST(Console, HerculesCellsSitFortyPixelsInOnScanLinesFrom78) {
+    Machine m(pc::MachineKind::hercules);
+    m.geometry = graphics::hercules_geometry();
+    text::set_cursor(m, 0, 0);
+    text::put_char(m, 'A');
+    const uint8_t* video = m.pc.video(0xB000);
+    const auto& rows = graphics::row_tables().hercules;
+    for (unsigned i = 0; i < 8; ++i) {
+        EXPECT_EQ(video[rows[78 + i] + 5], text::console_font[0x21][2 * i]);
+        EXPECT_EQ(video[rows[78 + i] + 6], text::console_font[0x21][2 * i + 1]);
+    }
+}
+
+}  // namespace
