@@ -65,6 +65,31 @@ bool file_close(Machine& m) {
     return false;
 }
 
+bool file_create(Machine& m) {
+    auto handle = m.pc.files().create(name_of(m.file_request));
+    if (!handle) return file_error();
+    m.file_request.file_handle = *handle;
+    return false;
+}
+
+bool file_measure(Machine& m) {
+    auto length = m.pc.files().size(m.file_request.file_handle);
+    if (!length) return file_error();
+    m.file_request.file_length = *length;
+    return false;
+}
+
+bool file_rename(Machine& m) {
+    auto& r = m.file_request;
+    if (!m.pc.files().rename(name_of(r), {r.file_new_name.data(), 2})) return file_error();
+    return false;
+}
+
+bool file_remove(Machine& m) {
+    if (!m.pc.files().remove(name_of(m.file_request))) return file_error();
+    return false;
+}
+
 void load_whole_file(Machine& m, std::string_view name, std::span<uint8_t> target, uint16_t count) {
     set_file_name(m, name);
     m.file_request.file_buffer = target;
@@ -84,6 +109,85 @@ void load_record(Machine& m, std::string_view name, uint32_t offset, std::span<u
     m.file_request.file_buffer = target;
     file_read(m);
     file_close(m);
+}
+
+}  // namespace files
+
+namespace files {
+
+std::optional<uint32_t> file_length_of(Machine& m, std::string_view name) {
+    set_file_name(m, name);
+    if (file_open(m)) return std::nullopt;
+    bool failed = file_measure(m);
+    file_close(m);
+    if (failed) return std::nullopt;
+    return m.file_request.file_length;
+}
+
+namespace {
+
+// Writes the bytes at file_offset of the file named in the request, which
+// must exist; true when all of them were written.
+bool write_at(Machine& m, uint32_t offset, std::span<uint8_t> bytes) {
+    auto& r = m.file_request;
+    if (file_open(m)) return false;
+    r.file_offset = offset;
+    r.file_buffer = bytes;
+    r.file_count = static_cast<uint16_t>(bytes.size());
+    r.file_moved = 0;
+    bool ok = !file_seek(m) && !file_write(m) && r.file_moved == bytes.size();
+    return !file_close(m) && ok;
+}
+
+// Copies the old file's bytes from `from` to its end into the temporary.
+bool copy_tail(Machine& m, std::string_view name, std::string_view temporary, uint32_t from,
+               uint32_t length) {
+    auto& r = m.file_request;
+    std::array<uint8_t, 4096> chunk;
+    for (uint32_t at = from; at < length;) {
+        uint16_t count = static_cast<uint16_t>(std::min<uint32_t>(chunk.size(), length - at));
+        set_file_name(m, name);
+        if (file_open(m)) return false;
+        r.file_offset = at;
+        r.file_buffer = chunk;
+        r.file_count = count;
+        r.file_moved = 0;
+        bool ok = !file_seek(m) && !file_read(m) && r.file_moved == count;
+        if (file_close(m) || !ok) return false;
+        set_file_name(m, temporary);
+        if (!write_at(m, at, std::span<uint8_t>(chunk).first(count))) return false;
+        at += count;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool replace_file(Machine& m, std::string_view name, std::string_view temporary,
+                  std::span<const uint8_t> bytes, bool keep_tail) {
+    auto& r = m.file_request;
+    uint32_t old_length = 0;
+    if (keep_tail) old_length = file_length_of(m, name).value_or(0);
+
+    set_file_name(m, temporary);
+    if (file_create(m)) return false;
+    r.file_buffer = std::span<uint8_t>(const_cast<uint8_t*>(bytes.data()), bytes.size());
+    r.file_count = static_cast<uint16_t>(bytes.size());
+    r.file_moved = 0;
+    bool ok = !file_write(m) && r.file_moved == bytes.size();
+    ok = !file_close(m) && ok;
+    if (ok && old_length > bytes.size()) ok = copy_tail(m, name, temporary, static_cast<uint32_t>(bytes.size()), old_length);
+
+    if (ok) {
+        set_file_name(m, temporary);
+        r.file_new_name = {name[0], name[1], 0};
+        ok = !file_rename(m);
+    }
+    if (!ok) {
+        set_file_name(m, temporary);
+        file_remove(m);
+    }
+    return ok;
 }
 
 }  // namespace files

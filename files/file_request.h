@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ struct FileRequest {
     std::span<uint8_t> file_buffer;    // where read bytes go and written bytes come from
     uint16_t file_moved = 0;
     uint32_t file_offset = 0;
+    std::array<char, 3> file_new_name{};  // the name file_rename gives file_name
+    uint32_t file_length = 0;             // set by file_measure
 };
 
 // Every name of the game's file list, the only names that reach the disk.
@@ -34,10 +37,27 @@ bool file_seek(Machine& m);
 bool file_read(Machine& m);
 bool file_write(Machine& m);
 bool file_close(Machine& m);
+// Creates file_name afresh (empty) for reading and writing; sets file_handle.
+bool file_create(Machine& m);
+// The length of the open file file_handle into file_length.
+bool file_measure(Machine& m);
+// Renames file_name to file_new_name, replacing a file of that name.
+bool file_rename(Machine& m);
+bool file_remove(Machine& m);
 
 // The access sequences that callers use.
 void load_whole_file(Machine& m, std::string_view name, std::span<uint8_t> target, uint16_t count);
 void load_record(Machine& m, std::string_view name, uint32_t offset, std::span<uint8_t> target,
                  uint16_t count);
+
+// A store that is never left half-written: the bytes go into `temporary`
+// beside the file, followed (when keep_tail) by whatever the old file held
+// beyond them, and the temporary is then renamed over `name`, which is
+// created when it is missing. True when the store was made.
+bool replace_file(Machine& m, std::string_view name, std::string_view temporary,
+                  std::span<const uint8_t> bytes, bool keep_tail);
+
+// The length of a file, or nothing when it cannot be opened.
+std::optional<uint32_t> file_length_of(Machine& m, std::string_view name);
 
 }  // namespace files

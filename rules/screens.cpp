@@ -1,27 +1,40 @@
 #include "rules/screens.h"
 
+#include "rules/draw_limit.h"
+#include "rules/end_of_case.h"
+#include "rules/high_scores.h"
+#include "rules/setup.h"
+#include "rules/site_visit.h"
+#include "rules/status_screen.h"
+#include "rules/turns.h"
 #include "startup/machine.h"
 #include "startup/startup.h"
-#include "text/console.h"
 
 namespace rules {
 
-namespace {
-// Placeholder until the game rules land: a new game goes straight to the
-// new-game-or-quit choice.
-Screen start_new_game(Machine& m) {
-    text::clear_screen(m);
-    return Screen::new_game_or_quit;
+Screen run_screen(Machine& m, Screen screen) {
+    switch (screen) {
+    case Screen::start_new_game: return start_new_game(m);
+    case Screen::turn_start: return turn_start(m);
+    case Screen::travel_screen: return travel_screen(m);
+    case Screen::travel_menu: return travel_menu(m);
+    case Screen::next_turn: return next_turn(m);
+    case Screen::site_visit: return site_visit(m);
+    case Screen::site_menu: return site_menu(m);
+    case Screen::status_screen: return status_screen(m);
+    case Screen::end_of_case: return end_of_case(m);
+    case Screen::enter_high_scores: return enter_high_scores(m);
+    case Screen::new_game_or_quit: return startup::new_game_or_quit(m);
+    case Screen::quit: break;
+    }
+    return Screen::quit;
 }
-}  // namespace
 
 void run_screens(Machine& m, Screen next) {
-    for (;;) {
-        switch (next) {
-        case Screen::start_new_game: next = start_new_game(m); break;
-        case Screen::new_game_or_quit: next = startup::new_game_or_quit(m); break;
-        case Screen::quit: return;
-        }
+    try {
+        while (next != Screen::quit) next = run_screen(m, next);
+    } catch (const EndlessDraw&) {
+        end_endless_draw(m);
     }
 }
 

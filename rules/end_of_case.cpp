@@ -1,0 +1,115 @@
+#include "rules/end_of_case.h"
+
+#include <cstring>
+
+#include "rules/cases.h"
+#include "rules/totals.h"
+#include "startup/machine.h"
+#include "text/console.h"
+#include "text/fields.h"
+#include "text/keyboard.h"
+#include "text/messages.h"
+
+namespace rules {
+
+namespace {
+
+void show_number(Machine& m, uint32_t value, uint16_t message) {
+    write24(m.game.number_register, value);
+    m.messages.field_selector = text::field_number;
+    text::print_message(m, message);
+}
+
+}  // namespace
+
+Screen end_of_case(Machine& m) {
+    GameState& g = m.game;
+    if (g.game_mode == mode_team) g.current_player = 0;
+    uint8_t c = case_index(m);
+    uint16_t p = g.current_player;
+
+    select_villain_field(m);
+    text::print_message(m, 0x38);
+
+    std::memcpy(g.landmark_shown[c], g.landmark_name[c], 16);
+    m.messages.field_selector = static_cast<uint8_t>(text::field_landmark + c);
+    text::print_message(m, 0x23);
+
+    uint32_t arrest_bonus = g.arrest_tries[c] * 512u;
+    add24(g.score[p], arrest_bonus);
+    show_number(m, arrest_bonus, 0x24);
+    text::put_char(m, text::key_enter);
+
+    if (m.rules.case_won == 0) g.landmark_hidden[c] = 0;
+    uint32_t bonus = g.landmark_hidden[c] * letter_bonus(g.landmark_length[c]);
+    add24(g.score[p], bonus);
+    show_number(m, bonus, 0x25);
+
+    write24(g.score[p], player_total(m));
+    m.messages.field_selector = text::field_number;
+    text::print_message(m, 0x27);
+    text::wait_key(m);
+
+    if (g.game_mode == mode_team) return Screen::enter_high_scores;
+    g.player_active[p] = 0;
+    for (unsigned i = 0; i <= g.last_player; ++i)
+        if (g.player_active[i]) return Screen::next_turn;
+
+    text::clear_screen(m);
+    text::print_message(m, 0x33);
+    for (unsigned i = 0; i <= g.last_player; ++i) {
+        m.messages.field_selector = static_cast<uint8_t>(i);
+        text::print_message(m, 0);
+        m.messages.field_selector = static_cast<uint8_t>(text::field_score + i);
+        text::print_message(m, 0x35);
+    }
+    text::wait_key(m);
+    return Screen::enter_high_scores;
+}
+
+void summary_screen(Machine& m) {
+    GameState& g = m.game;
+    uint8_t c = case_index(m);
+    text::clear_screen(m);
+    text::print_message(m, 0x0D);
+    for (unsigned i = 0; i < g.agent_count; ++i) {
+        if (g.agent_tracker[i] != g.current_player) continue;
+        text::put_char(m, g.agent_post[i] >= 0x80 ? '*' : ' ');
+        text::print_resident_message(m, g.agent_post[i] & 0x7F);
+        text::put_char(m, text::key_enter);
+    }
+
+    text::set_cursor(m, 13, 0);
+    select_villain_field(m);
+    text::print_message(m, 0x0E);
+    m.messages.field_selector = static_cast<uint8_t>(text::field_landmark + c);
+    text::print_message(m, 0x23);
+    text::print_message(m, 0x0F);
+
+    // Finds fill rows 17 to 21, two to a row; with nine or ten of them the
+    // fifth row is taken, and the captures and the total move down one row.
+    unsigned finds = g.find_last == empty_find_list ? 0 : std::min<unsigned>(g.find_last + 1u, max_agents);
+    for (unsigned i = 0; i < finds; ++i) {
+        text::set_cursor(m, static_cast<uint8_t>(17 + i / 2), static_cast<uint8_t>(i % 2 ? 20 : 0));
+        text::put_char(m, g.find_list[i] & 0x80 ? '*' : ' ');
+        text::print_site_message(m, g.find_list[i] & 0x7F, 0);
+    }
+
+    text::set_cursor(m, finds > 8 ? 22 : 21, 0);
+    uint8_t captures = g.captures[g.current_player];
+    if (captures == 0) {
+        text::print_message(m, 0x12);
+    } else if (captures == 1) {
+        text::print_message(m, 0x11);
+    } else {
+        show_number(m, captures, 0x10);
+    }
+    text::put_char(m, text::key_enter);
+
+    player_total(m);
+    m.messages.field_selector = text::field_number;
+    text::print_message(m, 0x13);
+    text::wait_key(m);
+}
+
+}  // namespace rules

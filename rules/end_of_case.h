@@ -1,0 +1,17 @@
+// The end of a case and the summary: the landmark is revealed, the bonuses
+// are added, the score becomes the final total and the player retires; the
+// summary lists tips, the landmark so far, finds, captures and the total.
+#pragma once
+
+#include "rules/screens.h"
+
+struct Machine;
+
+namespace rules {
+
+// Reads case_won from the working values.
+Screen end_of_case(Machine& m);
+// Shows the summary and waits for a key.
+void summary_screen(Machine& m);
+
+}  // namespace rules

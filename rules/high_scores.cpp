@@ -1,0 +1,87 @@
+#include "rules/high_scores.h"
+
+#include "files/file_request.h"
+#include "startup/machine.h"
+#include "text/console.h"
+#include "text/fields.h"
+#include "text/keyboard.h"
+#include "text/messages.h"
+
+namespace rules {
+
+namespace {
+
+// Prints text bytes up to their zero byte, never past `limit` bytes.
+void print_text(Machine& m, const uint8_t* bytes, size_t limit) {
+    for (size_t i = 0; i < limit && bytes[i] != 0; ++i) text::put_char(m, bytes[i]);
+}
+
+void show_score(Machine& m, const uint8_t* entry) {
+    write24(m.game.number_register, static_cast<uint32_t>(entry[0] | entry[1] << 8));
+    text::print_message(m, 0x34);
+}
+
+void show_score_table(Machine& m, size_t table, uint8_t first_row, uint8_t column) {
+    const HighScoreTable& t = m.rules.high_scores;
+    for (uint8_t k = 0; k < 3; ++k) {
+        const uint8_t* entry = &t[table + score_entry_size * k];
+        text::set_cursor(m, static_cast<uint8_t>(first_row + k), column);
+        print_text(m, entry + 2, 8);
+        show_score(m, entry);
+    }
+}
+
+void show_team_table(Machine& m, uint8_t column) {
+    const HighScoreTable& t = m.rules.high_scores;
+    for (uint8_t k = 0; k < 3; ++k) {
+        const uint8_t* entry = &t[team_scores_offset + score_entry_size * k];
+        uint8_t row = static_cast<uint8_t>(9 + 3 * k);
+        size_t block = entry[2];
+        bool inside = block + team_name_block_size <= t.size();
+        text::set_cursor(m, row, column);
+        if (inside) print_text(m, &t[block], 24);
+        show_score(m, entry);
+        text::set_cursor(m, static_cast<uint8_t>(row + 1), column);
+        if (inside) print_text(m, &t[block + 24], 24);
+    }
+}
+
+}  // namespace
+
+void read_high_scores(Machine& m) {
+    auto length = files::file_length_of(m, "hs");
+    if (!length) return;
+    HighScoreTable loaded{};
+    m.file_request.file_moved = 0;
+    files::load_whole_file(m, "hs", loaded, static_cast<uint16_t>(loaded.size()));
+    bool whole = *length == high_score_file_size && m.file_request.file_moved == high_score_file_size;
+    m.rules.high_scores = whole && high_score_file_sound(loaded) ? loaded : built_in_high_scores();
+}
+
+void store_high_scores(Machine& m) {
+    files::replace_file(m, "hs", "h$", m.rules.high_scores, false);
+}
+
+Screen enter_high_scores(Machine& m) {
+    read_high_scores(m);
+    enter_results(m.rules.high_scores, m.game);
+    store_high_scores(m);
+
+    text::clear_screen(m);
+    m.messages.fixed_width_numbers = 1;
+    m.messages.field_selector = text::field_number;
+    text::set_cursor(m, 0, 4);
+    text::print_message(m, 0x26);
+    show_score_table(m, solo_scores_offset, 2, 12);
+    text::set_cursor(m, 7, 4);
+    text::print_message(m, 0x3B);
+    show_team_table(m, 4);
+    text::set_cursor(m, 19, 4);
+    text::print_message(m, 0x3C);
+    show_score_table(m, competitive_scores_offset, 21, 12);
+    text::wait_key(m);
+    m.messages.fixed_width_numbers = 0;
+    return Screen::new_game_or_quit;
+}
+
+}  // namespace rules

@@ -1,0 +1,28 @@
+// Saving and restoring: a game is kept whole, as the 484 bytes of its
+// GameState, in one of the slots "g1", "g2" and "g3".
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+struct Machine;
+
+namespace rules {
+
+struct CaseData;
+struct GameState;
+
+// Asks for a slot and saves into it; Escape cancels.
+void save_prompt(Machine& m);
+
+enum class RestoreResult { restored, cancelled };
+// Asks for a slot and loads it. A missing slot, a file that is not a whole
+// record, or a record the rules cannot play on changes nothing and counts as
+// cancelled.
+RestoreResult restore_prompt(Machine& m);
+
+// What makes the record unplayable with this case data, or nothing.
+std::optional<std::string> game_state_fault(const GameState& g, const CaseData& data);
+
+}  // namespace rules

@@ -1,0 +1,40 @@
+// New game setup: who plays and how, the starting cities, and the hidden
+// placement of agents, informants, finds, hideouts and landmark names.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/screens.h"
+
+struct Machine;
+
+namespace rules {
+
+// Runs the setup questions and the placement, then begins the first turn;
+// or begins the turn of a game restored at the first question.
+Screen start_new_game(Machine& m);
+
+enum class SetupResult { new_game, restored };
+SetupResult new_game_setup(Machine& m);
+
+// The initial values and the hidden placement, drawn from the generator
+// state of this moment, which becomes the game number.
+void init_game(Machine& m);
+
+struct FreeSite {
+    uint8_t cell;
+    uint8_t first_cell;  // city * 3
+};
+FreeSite random_free_site(Machine& m);
+
+// Copies the entry of the line buffer as the name of player `number` (1 to 6).
+void copy_player_name(Machine& m, uint8_t number);
+
+// The place of city i in the starting-city list: its mark column.
+struct TextPlace {
+    uint8_t row;
+    uint8_t column;
+};
+TextPlace city_list_place(uint8_t city);
+
+}  // namespace rules

@@ -1,0 +1,134 @@
+#include "rules/status_screen.h"
+
+#include "rules/cases.h"
+#include "rules/end_of_case.h"
+#include "rules/money.h"
+#include "rules/save_restore.h"
+#include "startup/machine.h"
+#include "text/console.h"
+#include "text/fields.h"
+#include "text/keyboard.h"
+#include "text/messages.h"
+
+namespace rules {
+
+namespace {
+
+constexpr uint8_t first_menu_row = 19;
+constexpr uint8_t last_menu_item = 4;
+
+void put_marker(Machine& m, uint8_t item, uint8_t code) {
+    text::set_cursor(m, static_cast<uint8_t>(first_menu_row + item), 0);
+    text::put_char(m, code);
+}
+
+void show_status(Machine& m) {
+    GameState& g = m.game;
+    uint8_t city = m.rules.current_city;
+    text::clear_screen(m);
+    text::print_message(m, 2);
+    text::print_city_message(m, city, 0);
+    text::put_char(m, text::key_enter);
+    text::put_char(m, text::key_enter);
+    text::print_city_message(m, city, 2);
+    bool rate = local_money(m);
+    text::print_message(m, 3);
+    text::print_city_message(m, city, 1);
+    if (rate) {
+        write24(g.number_register, g.budget[g.current_player]);
+        m.messages.field_selector = text::field_number;
+        text::print_message(m, 4);
+    }
+
+    static constexpr uint16_t item_messages[] = {5, 6, 1, 7, 0x39};
+    for (uint8_t item = 0; item <= last_menu_item; ++item) {
+        put_marker(m, item, ' ');
+        if (item == 3) select_villain_field(m);
+        text::print_message(m, item_messages[item]);
+        if (item != 3) continue;
+        uint8_t tries = g.arrest_tries[case_index(m)];
+        if (tries != 1) {
+            write24(g.number_register, tries);
+            m.messages.field_selector = text::field_number;
+            text::print_message(m, 8);
+        } else {
+            text::print_message(m, 9);
+        }
+    }
+}
+
+Screen save_from_status(Machine& m) {
+    text::clear_screen(m);
+    save_prompt(m);
+    return Screen::status_screen;
+}
+
+}  // namespace
+
+Screen status_screen(Machine& m) {
+    show_status(m);
+    uint8_t& row = m.rules.status_menu_row;
+    row = 0;
+    put_marker(m, row, '>');
+    for (;;) {
+        uint8_t key = text::wait_key(m);
+        if (key == text::key_space) {
+            put_marker(m, row, ' ');
+            row = static_cast<uint8_t>(row < last_menu_item ? row + 1 : 0);
+            put_marker(m, row, '>');
+        } else if (key == text::key_enter) {
+            switch (row) {
+            case 0:
+                summary_screen(m);
+                return Screen::status_screen;
+            case 1:
+                text::clear_screen(m);
+                return Screen::travel_screen;
+            case 2:
+                text::clear_screen(m);
+                return Screen::site_visit;
+            case 3: return arrest_attempt(m);
+            default: return save_from_status(m);
+            }
+        } else if (key == 'S' || key == 's') {
+            return save_from_status(m);
+        } else if (key == 'R' || key == 'r') {
+            text::clear_screen(m);
+            if (restore_prompt(m) == RestoreResult::cancelled) return Screen::status_screen;
+            text::clear_screen(m);
+            return Screen::turn_start;
+        }
+    }
+}
+
+Screen arrest_attempt(Machine& m) {
+    GameState& g = m.game;
+    uint8_t c = case_index(m);
+    text::clear_screen(m);
+    m.messages.field_selector = static_cast<uint8_t>(g.current_player);
+    if (g.hideout_city[c] == g.player_city[g.current_player]) {
+        text::print_message(m, 0x20);
+        select_villain_field(m);
+        text::print_message(m, 0x21);
+        m.rules.case_won = 1;
+        return Screen::end_of_case;
+    }
+    text::print_message(m, 0x0A);
+    --g.arrest_tries[c];
+    if (g.arrest_tries[c] != 0) {
+        text::wait_key(m);
+        return Screen::status_screen;
+    }
+    text::wait_key(m);
+    text::print_message(m, 0x0B);
+    select_villain_field(m);
+    text::print_message(m, 0x0C);
+    text::print_city_message(m, g.hideout_city[c], 0);
+    text::wait_key(m);
+    text::clear_screen(m);
+    text::print_message(m, 0x22);
+    m.rules.case_won = 0;
+    return Screen::end_of_case;
+}
+
+}  // namespace rules

@@ -1,0 +1,16 @@
+// The status screen: where the player is and what money they hold, and the
+// turn menu with the summary, travel, the site visit, the arrest attempt and
+// saving.
+#pragma once
+
+#include "rules/screens.h"
+
+struct Machine;
+
+namespace rules {
+
+Screen status_screen(Machine& m);
+// Arrests the villain in the current city, or uses up a try.
+Screen arrest_attempt(Machine& m);
+
+}  // namespace rules

@@ -1,0 +1,34 @@
+// The turn loop and the travel screen: each turn begins on the map in the
+// current player's city; leaving for another city ends it.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/screens.h"
+
+struct Machine;
+
+namespace rules {
+
+Screen turn_start(Machine& m);
+// The travel screen again during a turn: the saved map is put back first.
+Screen travel_screen(Machine& m);
+// The travel screen over the map the turn start has just drawn.
+Screen travel_menu(Machine& m);
+Screen next_turn(Machine& m);
+
+// At each round end: every tracked, uncaptured agent's tip grows one round
+// older, up to 9.
+void age_tracked_agents(Machine& m);
+
+// The place of travel item i (its mark column).
+struct TravelPlace {
+    uint8_t row;
+    uint8_t column;
+};
+TravelPlace travel_item_place(uint8_t item);
+
+constexpr uint8_t marker_current_city = 0x32;
+constexpr uint8_t marker_destination = 0x3E;
+
+}  // namespace rules

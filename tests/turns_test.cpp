@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "host/screen_capture.h"
+#include "rules/turns.h"
+#include "rules_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+using rules::Screen;
+
+TEST(NextTurn, SkipsRetiredPlayersAndCountsARoundWhenTheOrderWraps) {
+    TestMachine t;
+    start_fixture_game(t, rules::mode_competitive, 3, 0x0042);
+    rules::GameState& g = t.m().game;
+    g.player_active[0] = 0;
+    g.current_player = 2;
+    g.round_count = 255;
+    EXPECT_EQ(rules::next_turn(t.m()), Screen::turn_start);
+    EXPECT_EQ(g.current_player, 1);
+    EXPECT_EQ(g.round_count, 0);  // 8-bit, wrapping
+    rules::next_turn(t.m());
+    EXPECT_EQ(g.current_player, 2);
+    EXPECT_EQ(g.round_count, 0);
+}
+
+TEST(NextTurn, AgesTrackedUncapturedTipsByOneRoundUpToNine) {
+    TestMachine t;
+    start_fixture_game(t, rules::mode_team, 2, 0x0042);
+    Machine& m = t.m();
+    rules::GameState& g = m.game;
+    clear_placement(m);
+    struct Agent {
+        uint8_t post;
+        uint16_t tracker, age, aged;
+    };
+    const Agent agents[] = {
+        {4, 0, 0, 1},        // tracked: one round older
+        {5, 1, 8, 9},        // reaches the cap
+        {6, 1, 9, 9},        // stays at the cap
+        {0x84, 0, 3, 3},     // captured: no longer ages
+        {7, 0xFFFF, 5, 5},   // nobody tracks it
+    };
+    for (unsigned k = 0; k < 5; ++k) {
+        g.agent_post[k] = agents[k].post;
+        g.agent_tracker[k] = agents[k].tracker;
+        g.agent_age[k] = agents[k].age;
+    }
+    g.current_player = 0;
+    rules::next_turn(m);  // player 1: no round end yet
+    for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(g.agent_age[k], agents[k].age) << k;
+    rules::next_turn(m);
+    for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(g.agent_age[k], agents[k].aged) << k;
+    EXPECT_EQ(g.round_count, 1);
+}
+
+struct TravelFixture : ::testing::Test {
+    TestMachine t;
+    Machine& m = t.m();
+    void SetUp() override { start_fixture_game(t, rules::mode_solo, 1, 0x0A0B); }
+    Screen travel(const std::string& keys) {
+        t.set_keys(keys);
+        return step(m, Screen::travel_menu);
+    }
+};
+
+TEST_F(TravelFixture, EnterOnADestinationMovesThePlayerAndEndsTheTurn) {
+    // City 0's routes lead to 1, 5 and 7: items 1 to 3.
+    EXPECT_EQ(travel("{space}{space}{enter}"), Screen::next_turn);
+    EXPECT_EQ(m.game.player_city[0], 5);
+}
+
+TEST_F(TravelFixture, TheMarkWrapsAndTheItemsSitInTwoColumns) {
+    travel("{space}{space}{space}{space}");
+    EXPECT_EQ(m.rules.travel_item, 0);
+    EXPECT_EQ(m.rules.travel_last_item, 3);
+    auto rows = host::screen_text(m);
+    EXPECT_EQ(rows[21][0], '>');
+    EXPECT_EQ(rows[21][20], ' ');
+    EXPECT_EQ(rules::travel_item_place(3).row, 22);
+    EXPECT_EQ(rules::travel_item_place(3).column, 20);
+}
+
+TEST_F(TravelFixture, KeysChooseTheNextScreen) {
+    struct Case {
+        const char* keys;
+        Screen next;
+    };
+    for (Case c : {Case{"{enter}", Screen::site_visit}, Case{"{esc}", Screen::status_screen},
+                   Case{"{ctrl-t}{esc}", Screen::status_screen}, Case{"4{enter}", Screen::site_visit},
+                   Case{"s{esc}", Screen::travel_screen}, Case{"R{esc}", Screen::travel_screen},
+                   Case{"qz{esc}", Screen::status_screen}}) {
+        EXPECT_EQ(travel(c.keys), c.next) << c.keys;
+        EXPECT_EQ(m.game.player_city[0], 0);
+    }
+}
+
+TEST_F(TravelFixture, TheHiddenKeysShowAndSetTheGameNumber) {
+    m.game.game_number = 0x0A0B;
+    travel("4%");
+    EXPECT_EQ(host::screen_text(m)[20].substr(0, 4), "0A0B");
+    // '5' '&' and four digits set the game up again from that number.
+    EXPECT_EQ(travel("5&00FF{enter}"), Screen::turn_start);
+    EXPECT_EQ(m.game.game_number, 0x00FF);
+    travel("{ctrl-u}&1a2b{enter}");
+    EXPECT_EQ(m.game.game_number, 0xFFFF);
+}
+
+}  // namespace
