@@ -160,7 +160,7 @@ TEST(DrawCheck, ProvesASoundTableAndFindsAnEndlessDraw) {
     std::fill(data.bytes.begin() + table, data.bytes.begin() + table + 256, 2);
     auto fault = rules::endless_draw_fault(data);
     ASSERT_TRUE(fault);
-    EXPECT_NE(fault->find("letter draw"), std::string::npos) << *fault;
+    EXPECT_NE(fault->find("never"), std::string::npos) << *fault;
 }
 
 }  // namespace
