@@ -148,3 +148,55 @@ rules::GameState record_of(const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+GamePlan::GamePlan(uint16_t mode, std::vector<std::string> names, std::vector<uint8_t> cities, uint16_t number,
+                   const GameFolder& folder)
+    : data(world_case_data()), city(cities), active(names.size(), true) {
+    char key = mode == rules::mode_solo ? '1' : mode == rules::mode_team ? '2' : '3';
+    placement = placement_for(players_before_placement(mode, names, cities), number, folder);
+    keys = setup_keys(key, names, cities) + enter_number_keys(number);
+}
+
+uint8_t GamePlan::case_of_current() const {
+    return placement.game_mode == rules::mode_team ? 0 : static_cast<uint8_t>(current);
+}
+
+void GamePlan::pass_turn() {
+    do {
+        if (++current >= active.size()) {
+            current = 0;
+            ++rounds;
+        }
+    } while (!active[current]);
+}
+
+void GamePlan::travel(unsigned item) {
+    keys += choose_item(item);
+    city[current] = data.route(city[current], item - 1);
+    pass_turn();
+}
+
+void GamePlan::travel_to(uint8_t to) {
+    uint16_t mover = current;
+    for (uint8_t item : route_items(data, city[mover], to)) {
+        while (current != mover) travel(1);
+        travel(item);
+    }
+    while (current != mover) travel(1);
+}
+
+void GamePlan::arrest() { keys += "{esc}{space}{space}{space}{enter}"; }
+
+void GamePlan::retire() {
+    if (placement.game_mode == rules::mode_team) return;
+    active[current] = false;
+    for (bool a : active)
+        if (a) {
+            pass_turn();
+            return;
+        }
+}
+
+}  // namespace testing_support

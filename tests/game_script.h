@@ -57,3 +57,36 @@ GameRun run_game(const GameFolder& folder, const std::string& keys, const std::s
 rules::GameState record_of(const std::vector<uint8_t>& bytes);
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+// Plans a game's keys turn by turn, keeping track of whose turn it is, where
+// each player stands and how many rounds have passed, as the rules do.
+struct GamePlan {
+    GamePlan(uint16_t mode, std::vector<std::string> names, std::vector<uint8_t> cities, uint16_t number,
+             const GameFolder& folder);
+
+    const rules::CaseData& data;
+    rules::GameState placement;  // the record right after the number is entered
+    std::string keys;
+    std::vector<uint8_t> city;
+    std::vector<bool> active;
+    uint16_t current = 0;
+    unsigned rounds = 0;
+
+    uint8_t case_of_current() const;
+    uint8_t hideout() const { return placement.hideout_city[case_of_current()]; }
+    // The current player leaves along travel item `item`; the turn passes.
+    void travel(unsigned item);
+    // The current player travels to `to`, with the other players (if any)
+    // making one hop along item 1 whenever their turn comes in between.
+    void travel_to(uint8_t to);
+    // From the travel screen: the status screen, the mark to item 3, Enter.
+    void arrest();
+    // The current player's case ends (after the keys that end it): they
+    // retire unless it is a team game, and the turn passes if anyone is left.
+    void retire();
+    void pass_turn();
+};
+
+}  // namespace testing_support
