@@ -119,4 +119,75 @@ TEST_F(EndToEnd, ThreeWrongArrestsLoseTheCaseAndNameTheHideout) {
     EXPECT_NE(lost.find("Total score: " + std::to_string(total)), std::string::npos) << lost;
 }
 
+TEST_F(EndToEnd, ATeamGameIsWonByTheSecondPlayer) {
+    GamePlan plan(rules::mode_team, {"Ann", "Bob"}, {0, 0}, 0x2345, folder);
+    plan.travel(1);  // Ann's turn ends; Bob hunts
+    ASSERT_EQ(plan.current, 1);
+    plan.travel_to(plan.hideout());
+    ASSERT_EQ(plan.current, 1);
+    plan.arrest();
+    plan.keys += dump("won") + "k" + dump("scores") + "k";
+    run(plan.keys);
+
+    const rules::GameState& g = plan.placement;
+    uint32_t letters = g.landmark_length[0] * rules::letter_bonus(g.landmark_length[0]);
+    uint32_t total = 1536 + letters + 2 * (64 * 36 - 8 * plan.rounds);
+    std::string won = screen("won");
+    EXPECT_NE(won.find("You found the villain!"), std::string::npos) << won;
+    EXPECT_NE(won.find("Total score: " + std::to_string(total)), std::string::npos) << won;
+    std::string scores = screen("scores");
+    EXPECT_NE(scores.find("Ann     Bob" + std::string(12, ' ') + fixed5(total)), std::string::npos) << scores;
+    auto hs = folder.folder.read("hs");
+    ASSERT_EQ(hs.size(), 234u);
+    EXPECT_EQ(word_at(hs, 30), total);
+    EXPECT_EQ(hs[34], 1);  // players - 1
+    size_t block = hs[32];
+    EXPECT_EQ(std::string(hs.begin() + block, hs.begin() + block + 11), "Ann     Bob");
+}
+
+TEST_F(EndToEnd, CompetitorsRetireOneByOneAndTheFinalListShowsEachTotal) {
+    GamePlan plan(rules::mode_competitive, {"Ann", "Bob", "Cy"}, {0, 4, 6}, 0x3456, folder);
+    const rules::GameState& g = plan.placement;
+    std::vector<uint32_t> totals(3);
+    auto letters = [&g](unsigned c) { return g.landmark_length[c] * rules::letter_bonus(g.landmark_length[c]); };
+
+    // Ann loses at once; Bob travels to his hideout and wins; Cy ends last.
+    if (plan.city[0] == plan.hideout()) {
+        plan.win();
+        totals[0] = 1536 + letters(0) + 64 * 31;
+    } else {
+        plan.lose();
+        totals[0] = 64 * 31;
+    }
+    plan.retire();
+    ASSERT_EQ(plan.current, 1);
+    plan.travel_to(plan.hideout());
+    plan.win();
+    totals[1] = 1536 + letters(1) + 64 * 31 - 8 * plan.rounds;
+    plan.retire();
+    ASSERT_EQ(plan.current, 2);
+    if (plan.city[2] == plan.hideout()) {
+        plan.win();
+        totals[2] = 1536 + letters(2) + 64 * 31 - 8 * plan.rounds;
+    } else {
+        plan.lose();
+        totals[2] = 64 * 31 - 8 * plan.rounds;
+    }
+    plan.keys += dump("final") + "k" + dump("scores") + "k";
+    run(plan.keys);
+
+    std::string final_list = screen("final");
+    EXPECT_NE(final_list.find("The game is over."), std::string::npos) << final_list;
+    size_t at = 0;
+    for (unsigned p = 0; p < 3; ++p) {
+        at = final_list.find(" " + std::to_string(totals[p]), at);
+        EXPECT_NE(at, std::string::npos) << "player " << p << ": " << totals[p] << "\n" << final_list;
+    }
+    auto hs = folder.folder.read("hs");
+    ASSERT_EQ(hs.size(), 234u);
+    std::vector<uint32_t> sorted = totals;
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (unsigned k = 0; k < 3; ++k) EXPECT_EQ(word_at(hs, 60 + 10 * k), sorted[k]) << k;
+}
+
 }  // namespace

@@ -189,6 +189,16 @@ void GamePlan::travel_to(uint8_t to) {
 
 void GamePlan::arrest() { keys += "{esc}{space}{space}{space}{enter}"; }
 
+void GamePlan::win() {
+    arrest();
+    keys += "k";
+}
+
+void GamePlan::lose() {
+    arrest();
+    keys += "k{space}{space}{space}{enter}k{space}{space}{space}{enter}k" "k" "k";
+}
+
 void GamePlan::retire() {
     if (placement.game_mode == rules::mode_team) return;
     active[current] = false;

@@ -83,6 +83,10 @@ struct GamePlan {
     void travel_to(uint8_t to);
     // From the travel screen: the status screen, the mark to item 3, Enter.
     void arrest();
+    // The arrest succeeds, and the key after the total.
+    void win();
+    // Three wrong arrests with their keys, and the key after the total.
+    void lose();
     // The current player's case ends (after the keys that end it): they
     // retire unless it is a team game, and the turn passes if anyone is left.
     void retire();
