@@ -94,6 +94,7 @@ TEST(PictureCharacters, DrawInTheRowPatternAndAdvanceByEight) {
 TEST(PictureCharacters, SharePictureGlyphsWithTheConsoleFont) {
     for (unsigned code = 32; code < 128; ++code)
         EXPECT_EQ(graphics::picture_glyph(static_cast<uint8_t>(code)), text::console_font_bits[code - 32]);
+    EXPECT_EQ(graphics::picture_glyph('A'), (graphics::GlyphBits{0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0x00}));
     EXPECT_EQ(graphics::picture_glyph(128), graphics::GlyphBits{});
 }
 
