@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "test_support.h"
+#include "test_world.h"
+#include "tools/data_compiler/compile_world.h"
+#include "tools/data_compiler/random_table_fill.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ScratchFolder;
+
+// A copy of the test world's sources that a test may break.
+struct WorldCopy {
+    ScratchFolder folder;
+    fs::path root() const { return folder.path() / "world"; }
+
+    WorldCopy() {
+        fs::copy(testing_support::source_dir() + "/tests/world", root(), fs::copy_options::recursive);
+    }
+    std::string read(const std::string& file) const {
+        std::ifstream in(root() / file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void write(const std::string& file, const std::string& text) const { std::ofstream(root() / file) << text; }
+    // Replaces the first `from` in `file` by `to`; returns the line it is on.
+    unsigned replace(const std::string& file, const std::string& from, const std::string& to) const {
+        std::string text = read(file);
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at == std::string::npos) return 0;
+        text.replace(at, from.size(), to);
+        write(file, text);
+        return 1 + static_cast<unsigned>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    }
+    unsigned append(const std::string& file, const std::string& line) const {
+        std::string text = read(file);
+        write(file, text + line + "\n");
+        return 1 + static_cast<unsigned>(std::count(text.begin(), text.end(), '\n'));
+    }
+};
+
+std::vector<std::string> problems(const WorldCopy& w) {
+    data_tools::Diagnostics d;
+    auto images = data_tools::compile_world(w.root(), d);
+    EXPECT_EQ(images.has_value(), !d.any());
+    std::vector<std::string> out;
+    for (const auto& p : d.list()) out.push_back(data_tools::format(p));
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
+TEST(DataCompiler, TestWorldCompilesToTheBuiltFiles) {
+    WorldCopy w;
+    data_tools::Diagnostics d;
+    auto images = data_tools::compile_world(w.root(), d);
+    ASSERT_TRUE(images) << joined(problems(w));
+    const auto& built = testing_support::test_world();
+    EXPECT_EQ(images->g0, built.g0);
+    EXPECT_EQ(images->xa, built.xa);
+    EXPECT_EQ(images->resident, built.resident);
+}
+
+TEST(RandomTableFill, FillsOnlyTheFreeBytesAndMakesTheTableSumOdd) {
+    std::vector<uint8_t> image(0x400);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 13);
+    for (size_t free_begin : {0x1A7u, 0x200u, 0x2A6u}) {
+        auto a = image, b = image, c = image;
+        data_tools::fill_free_table_bytes(a, free_begin, 0x2A7);
+        data_tools::fill_free_table_bytes(b, free_begin, 0x2A7);
+        data_tools::fill_free_table_bytes(c, free_begin, 0x2A7, 1);
+        EXPECT_EQ(a, b);  // the same world always gives the same bytes
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(free_begin), image.begin()));
+        EXPECT_TRUE(std::equal(a.begin() + 0x2A7, a.end(), image.begin() + 0x2A7));
+        unsigned sum = 0;
+        for (size_t i = 0x1A7; i < 0x2A7; ++i) sum += a[i];
+        EXPECT_EQ(sum % 2, 1u) << free_begin;
+        if (0x2A7 - free_begin > 8) {
+            EXPECT_NE(a, c);  // another variant, another filling
+        }
+    }
+}
+
+TEST(DataCompiler, ReportsEachBreachAtItsLine) {
+    struct Case {
+        const char* file;
+        const char* from;  // replaced in the file; nullptr: `to` is appended
+        const char* to;
+        const char* problem;
+    } cases[] = {
+        {"cities/amber.toml", "rate = 0", "rate = 16777216", "rate is 16777216, not 0 to 16777215"},
+        {"cities/amber.toml", "currency =", "curency =", "unknown key \"curency\""},
+        {"cities/amber.toml", "lat = 10.5", "lat = 100", "lat must lie between -90 and 90"},
+        {"cities/amber.toml", "lon = -20", "lon = \"west\"", "lon must be a number"},
+        {"cities/amber.toml", "kind = \"hotel\"", "kinds = 2\nkind = \"hotel\"", "site 0: unknown key \"kinds\""},
+        {"cities/amber.toml", "kind = \"hotel\"", "kind = \"hostel\"", "site kind \"hostel\" is not defined"},
+        {"cities/amber.toml", "\"OLD BRIDGE\"", "\"OLD BRIDGE ON THE RIVER\"", "is longer than 15 characters"},
+        {"cities/amber.toml", "\"OLD BRIDGE\"", "\"BIG ONE\"", "has 6 letters, fewer than 7"},
+        {"cities/amber.toml", "\"OLD BRIDGE\"", "\"Old Bridge\"", "must be written in capitals"},
+        {"cities/amber.toml", "\"OLD MARKET\"", "\"OLD MARKET\", \"NEW MARKET\"", "landmarks holds 5 entries, not 4"},
+        {"cities/amber.toml", "quiet today.", "quiet today~", "the character \"~\" (character 37 of the text) cannot be packed"},
+        {"cities/amber.toml", "name = \"Amber\"", "name = \"Amber on the Long Sands\"", "longer than 18 characters"},
+        {"cities/amber.toml", "\"brisk\",", "\"brisc\",", "route to \"brisc\", which is not a city"},
+        {"cities/amber.toml", "\"brisk\",", "\"amber\",", "route from \"amber\" to itself"},
+        {"cities/amber.toml", "\"elmwood\"]", "\"elmwood\", \"brisk\"]", "route to \"brisk\" is listed twice"},
+        {"cities/amber.toml", "\"elmwood\"]", "\"elmwood\", \"dunmore\", \"ivory\", \"harrow\"]", "routes holds 6 entries, not 1 to 5"},
+        {"cities/amber.toml", "[[20, 10], [24, 13]]", "[[512, 10]]", "marker x is 512, not 0 to 511"},
+        {"cities/amber.toml", "[[20, 10], [24, 13]]", "[]", "markers holds 0 entries, not 1 to 128"},
+        {"cities/amber.toml", "name = \"Amber\"", "name = \"Amber", "cities/amber.toml:1: "},  // TOML syntax
+        {"sites.toml", "code = 50", "code = 51", "code is 51, not 0 to 50"},
+        {"sites.toml", "code = 50", "code = 7", "site code 7 is also the code of site kind \"bank\""},
+        {"sites.toml", "find = \"Star chart\"", "find = \"A chart of the southern stars\"", "longer than 19 characters"},
+        {"sites.toml", "nothing = \"There is nothing here.\"", "nothin = \"\"", "unknown key \"nothin\""},
+        {"messages.toml", nullptr, "0x40 = \"Clash\"", "which is already message 0x40 ("},
+        {"messages.toml", nullptr, "0x380 = \"Too far\"", "message 0x380 lies outside both message stores"},
+        {"messages.toml", nullptr, "x2A = \"Press\"", "message key \"x2A\" is not a message number"},
+        {"messages.toml", nullptr, "0x201 = \"Clash\"", "which is already message 0x201 ("},
+        {"world.toml", "site_message_base = 0x260", "site_message_base = 0x300", "would be message 0x3FA (site_message_base 0x300 at "},
+        {"world.toml", "city_message_base = 0x40", "city_message_base = 0x3C", "which is already message 0x3C"},
+        {"world.toml", "\"lowmarsh\"]", "\"lowmarsh\", \"lowmarsh\"]", "city \"lowmarsh\" is listed twice"},
+        {"world.toml", "\"lowmarsh\"]", "\"lowmarsh\", \"nowhere\"]", "city \"nowhere\" has no file"},
+        {"world.toml", "cities = [", "citys = [", "unknown key \"citys\""},
+    };
+    for (const auto& c : cases) {
+        WorldCopy w;
+        unsigned line = c.from ? w.replace(c.file, c.from, c.to) : w.append(c.file, c.to);
+        // The problem is reported at the line, or names it as the other place.
+        std::string where = (w.root() / c.file).string() + ":" + std::to_string(line);
+        std::string all = joined(problems(w));
+        EXPECT_NE(all.find(c.problem), std::string::npos) << c.problem << "\ngot:\n" << all;
+        EXPECT_TRUE(all.find(where + ": ") != std::string::npos || all.find(where + ")") != std::string::npos ||
+                    all.find(where + ",") != std::string::npos)
+            << where << "\ngot:\n" << all;
+    }
+}
+
+TEST(DataCompiler, ReportsLimitsOfTheWholeWorld) {
+    struct Case {
+        const char* what;
+        void (*edit)(const WorldCopy&);
+        const char* problem;
+    } cases[] = {
+        {"g0 over 10240 bytes",
+         [](const WorldCopy& w) { w.append("messages.toml", "0x1FF = \"" + std::string(13000, 'a') + "\""); },
+         "the case data \"g0\" would be"},
+        {"a resident message over 513 bytes",
+         [](const WorldCopy& w) { w.append("messages.toml", "0x301 = \"" + std::string(900, 'b') + "\""); },
+         "more than the 513 that a resident message may take"},
+        {"too few sites",
+         [](const WorldCopy& w) { w.replace("world.toml", ", \"kestrel\", \"lowmarsh\"]", "]"); },
+         "six players need at least 30"},
+        {"a city file not in world.toml",
+         [](const WorldCopy& w) { fs::copy(w.root() / "cities/amber.toml", w.root() / "cities/extra.toml"); },
+         "city \"extra\" is not listed in world.toml"},
+        {"a missing file", [](const WorldCopy& w) { fs::remove(w.root() / "messages.toml"); }, "messages.toml:1: no such file"},
+        {"a missing key", [](const WorldCopy& w) { w.replace("cities/brisk.toml", "currency = \"marks\"\n", ""); },
+         "brisk.toml:1: missing key \"currency\""},
+    };
+    for (const auto& c : cases) {
+        WorldCopy w;
+        c.edit(w);
+        std::string all = joined(problems(w));
+        EXPECT_NE(all.find(c.problem), std::string::npos) << c.what << "\ngot:\n" << all;
+    }
+}
+
+TEST(DataCompiler, CommandReportsProblemsAndWritesNothing) {
+    WorldCopy w;
+    unsigned line = w.replace("cities/amber.toml", "rate = 0", "rate = -1");
+    fs::path out = w.folder.path() / "out";
+    std::string command = testing_support::binary_dir() + "/hideout-data " + w.root().string() + " --g0 " +
+                          (out / "g0").string() + " --xa " + (out / "xa").string() + " --resident " +
+                          (out / "resident.bin").string() + " 2>&1";
+    auto result = testing_support::run_process(command);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find((w.root() / "cities/amber.toml").string() + ":" + std::to_string(line) +
+                                 ": rate is -1, not 0 to 16777215"),
+              std::string::npos)
+        << result.output;
+    EXPECT_FALSE(fs::exists(out / "g0"));
+
+    w.replace("cities/amber.toml", "rate = -1", "rate = 0");
+    result = testing_support::run_process(command);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(fs::exists(out / "g0") && fs::exists(out / "xa") && fs::exists(out / "resident.bin"));
+}
+
+}  // namespace

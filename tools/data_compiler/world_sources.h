@@ -1,0 +1,81 @@
+// The world as written in its TOML sources: world.toml, cities/<id>.toml,
+// sites.toml and messages.toml (see docs/world-sources.md).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/data_compiler/diagnostics.h"
+
+namespace data_tools {
+
+struct Text {
+    std::string text;
+    SourceLocation where;
+};
+
+struct Site {
+    Text name;
+    std::string kind;
+    SourceLocation kind_where;
+};
+
+struct MarkerPart {
+    unsigned x = 0;
+    unsigned y = 0;
+};
+
+struct City {
+    std::string id;
+    SourceLocation where;  // the city's own file
+    Text name;
+    Text currency;
+    Text status;
+    uint32_t rate = 0;
+    std::vector<std::string> routes;
+    std::vector<SourceLocation> route_where;
+    std::vector<MarkerPart> markers;
+    std::vector<Text> landmarks;
+    std::vector<Text> tips;
+    std::vector<Site> sites;
+};
+
+struct SiteKind {
+    std::string id;
+    SourceLocation where;
+    unsigned code = 0;
+    SourceLocation code_where;
+    bool duplicate_code = false;  // another kind has the code already
+    Text find;
+    Text arrival;
+    Text action;
+    Text lead;
+    Text nothing;
+};
+
+struct FixedMessage {
+    unsigned number = 0;
+    Text text;
+};
+
+struct World {
+    SourceLocation where;  // world.toml
+    unsigned city_message_base = 0;
+    SourceLocation city_base_where;
+    unsigned site_message_base = 0;
+    SourceLocation site_base_where;
+    std::vector<City> cities;
+    std::vector<SiteKind> kinds;
+    std::vector<FixedMessage> messages;
+};
+
+// Reads and checks the sources under `folder`: their syntax, their keys,
+// the types and ranges of every value and the references between them.
+// What can only be checked on the packed data (message numbers and sizes)
+// is left to the image builder.
+World read_world(const std::filesystem::path& folder, Diagnostics& diagnostics);
+
+}  // namespace data_tools
