@@ -92,9 +92,12 @@ TEST(WorldFiles, CaseTablesReadBack) {
 
 TEST(WorldFiles, MarkerRecordsFollowEachOther) {
     const auto& g0 = test_world().g0;
+    rules::CaseData data;
+    std::copy(g0.begin(), g0.end(), data.bytes.begin());
     size_t at = 0x1A7;
     std::vector<std::vector<unsigned>> records;
     for (int c = 0; c < 12; ++c) {
+        EXPECT_EQ(data.marker_record(static_cast<unsigned>(c)), at) << c;  // the game steps the same way
         unsigned parts = g0.at(at) + 1u;
         std::vector<unsigned> points;
         for (unsigned p = 0; p < parts; ++p) {
