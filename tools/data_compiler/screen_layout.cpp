@@ -19,7 +19,7 @@ constexpr int last_row = console_rows - 1;
 constexpr int rightmost_column = console_columns - 1;
 constexpr int most_agents = 10;   // so the most tips one player can hold
 constexpr int most_players = 6;
-constexpr int finds_shown = 8;    // the finds the summary has rows for, above the captures line
+constexpr int most_finds = 10;    // one per agent
 
 // What the rules choose for the substitution mark of a message.
 enum class Field : uint8_t { none, player, landmark, villain, number };
@@ -245,16 +245,19 @@ std::vector<Screen> game_screens() {
         s.push_back({"the summary with a full list of tips", Each::tip, {landmark_line, at(0, 0, "the tips", tips)}});
     }
     {
+        // Finds fill rows 17 to 21, two to a row; with nine or ten of them
+        // the captures line moves down from row 21 to row 22.
         Screen finds{"the summary's finds", Each::kind, {}};
-        for (int i = 0; i < finds_shown; ++i)
+        for (int i = 0; i < most_finds; ++i)
             finds.places.push_back(row_item(17 + i / 2, i % 2 ? 20 : 0, "the list of finds", {text("*"), kind_text(0)},
                                             i % 2 ? rightmost_column : 19));
         finds.places.push_back(landmark_line);
         s.push_back(finds);
     }
-    for (unsigned captures : {0x10u, 0x11u, 0x12u})
-        s.push_back({"the summary's captures", Each::once,
-                     {at(21, 0, "the captures", {message(captures, Field::number), line_break(), message(0x13, Field::number)})}});
+    for (int row : {21, 22})
+        for (unsigned captures : {0x10u, 0x11u, 0x12u})
+            s.push_back({"the summary's captures", Each::once,
+                         {at(row, 0, "the captures", {message(captures, Field::number), line_break(), message(0x13, Field::number)})}});
 
     // The final list, the high-score tables and the new-game question.
     {
