@@ -250,3 +250,30 @@ TEST(PictureToolCommand, AssemblesChecksAndBuildsRa) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BuiltPictures, KeepTheLimitsTheGameReadsThemWith) {
+    const std::pair<const char*, size_t> files[] = {{"t0", 4096}, {"t1", 500}, {"jj", 6000}, {"mp", 1536}};
+    std::filesystem::path game = testing_support::binary_dir() + "/game";
+    for (auto [name, limit] : files) {
+        Bytes program = picture_tool::read_picture(game / name);
+        EXPECT_FALSE(program.empty()) << name;
+        EXPECT_LE(program.size(), limit) << name;
+        EXPECT_FALSE(picture_tool::missing_end(program)) << name;
+    }
+    Bytes ra = picture_tool::read_picture(game / "ra");
+    ASSERT_GE(ra.size(), 8u);
+    uint32_t first = ra[0] | ra[1] << 8 | ra[2] << 16 | ra[3] << 24;
+    unsigned count = first / 4 - 1;
+    EXPECT_LE(count, 64u);
+    for (unsigned n = 0; n < count; ++n) {
+        auto entry = [&](unsigned k) { return ra[4 * k] | ra[4 * k + 1] << 8 | ra[4 * k + 2] << 16 | ra[4 * k + 3] << 24; };
+        ASSERT_LE(entry(n + 1), ra.size());
+        Bytes picture(ra.begin() + entry(n), ra.begin() + entry(n + 1));
+        EXPECT_LE(picture.size(), 4096u);
+        EXPECT_FALSE(picture_tool::missing_end(picture)) << "ra picture " << n;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Drawing speed of the picture engine: fills, outlines, and the map with
+// every city's marker.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "graphics/display_geometry.h"
+#include "graphics/picture.h"
+#include "graphics/picture_files.h"
+#include "startup/machine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Machine& machine(pc::MachineKind kind) {
+    static Machine cga(pc::MachineKind::cga), hercules(pc::MachineKind::hercules);
+    static bool ready = [] {
+        for (Machine* m : {&cga, &hercules}) {
+            graphics::select_adapter(*m, false);
+            graphics::enter_graphics_mode(*m);
+        }
+        return true;
+    }();
+    (void)ready;
+    return kind == pc::MachineKind::hercules ? hercules : cga;
+}
+
+void point(Bytes& p, uint8_t opcode, int x, int y) {
+    p.insert(p.end(), {static_cast<uint8_t>(opcode | (x >> 8)), static_cast<uint8_t>(x), static_cast<uint8_t>(y)});
+}
+
+const Bytes white_ground = {0x60, 0, 0xF3};
+
+void run(benchmark::State& state, pc::MachineKind kind, const Bytes& program) {
+    Machine& m = machine(kind);
+    for (auto _ : state) {
+        graphics::draw_picture(m, program);
+        benchmark::DoNotOptimize(m.pc.video(m.geometry.video_segment)[100]);
+    }
+}
+
+// The ground alone, to take away from the fills below.
+void WhiteGround(benchmark::State& state) {
+    Bytes p = white_ground;
+    p.push_back(0x00);
+    run(state, static_cast<pc::MachineKind>(state.range(0)), p);
+}
+
+// The whole picture area flooded from its middle.
+void FullAreaFill(benchmark::State& state) {
+    Bytes p = white_ground;
+    p.insert(p.end(), {0x60, 80});
+    point(p, 0xE0, 140, 80);
+    p.push_back(0x00);
+    run(state, static_cast<pc::MachineKind>(state.range(0)), p);
+}
+
+// The comb: 40 teeth, and a fill that runs its queue full.
+void CombFill(benchmark::State& state) {
+    Bytes p = white_ground;
+    p.push_back(0x21);
+    for (int x = 10; x <= 244; x += 6) {
+        point(p, 0x80, x, 20);
+        point(p, 0xA0, x, 150);
+    }
+    point(p, 0x80, 5, 150);
+    point(p, 0xA0, 260, 150);
+    p.insert(p.end(), {0x60, 80});
+    point(p, 0xE0, 12, 100);
+    p.push_back(0x00);
+    run(state, static_cast<pc::MachineKind>(state.range(0)), p);
+}
+
+// 300 lines across the picture and 60 circles.
+void LinesAndCircles(benchmark::State& state) {
+    Bytes p;
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % n);
+    };
+    for (int i = 0; i < 300; ++i) {
+        p.push_back(static_cast<uint8_t>(0x20 | (i & 3)));
+        point(p, 0x80, next(280), next(160));
+        point(p, 0xA0, next(280), next(160));
+    }
+    for (int i = 0; i < 60; ++i) {
+        point(p, 0x80, next(280), next(160));
+        p.insert(p.end(), {0xB0, static_cast<uint8_t>(5 + next(100))});
+    }
+    p.push_back(0x00);
+    run(state, static_cast<pc::MachineKind>(state.range(0)), p);
+}
+
+// A map of 32 cities, each a small closed square, on continents filled with
+// a pattern; then every city's marker painted, as the travel screen does.
+void MapWithAllMarkers(benchmark::State& state) {
+    Machine& m = machine(static_cast<pc::MachineKind>(state.range(0)));
+    Bytes map = white_ground;
+    map.push_back(0x22);
+    const int continents[][4] = {{10, 10, 100, 70}, {40, 80, 110, 150}, {120, 10, 270, 70}, {130, 80, 200, 150},
+                                 {210, 90, 270, 150}};
+    for (auto [x1, y1, x2, y2] : continents) {
+        point(map, 0x80, x1, y1);
+        point(map, 0x90, x2, y2);
+    }
+    map.push_back(0x20);
+    std::vector<std::pair<int, int>> cities;
+    for (int i = 0; i < 32; ++i) cities.push_back({20 + (i % 8) * 32, 20 + (i / 8) * 36});
+    for (auto [x, y] : cities) {
+        point(map, 0x80, x - 3, y - 3);
+        point(map, 0x90, x + 3, y + 3);
+    }
+    map.insert(map.end(), {0x60, 13});
+    for (auto [x1, y1, x2, y2] : continents) point(map, 0xE0, x1 + 1, y1 + 1);
+    map.insert(map.end(), {0x60, 70});
+    point(map, 0xE0, 5, 5);
+    point(map, 0xE0, 275, 155);
+    map.push_back(0x00);
+    std::copy(map.begin(), map.end(), m.pictures.map_picture.begin());
+    size_t at = rules::CaseData::marker_table_offset;
+    for (auto [x, y] : cities) {
+        m.case_data.bytes[at] = 0;
+        m.case_data.bytes[at + 1] = static_cast<uint8_t>(x);
+        m.case_data.bytes[at + 2] = 0;
+        m.case_data.bytes[at + 3] = static_cast<uint8_t>(y);
+        at += 4;
+    }
+    for (auto _ : state) {
+        graphics::draw_map_picture(m);
+        for (uint8_t city = 0; city < 32; ++city) graphics::draw_map_marker(m, 0x32, city);
+        benchmark::DoNotOptimize(m.pc.video(m.geometry.video_segment)[100]);
+    }
+}
+
+const int64_t cga = static_cast<int64_t>(pc::MachineKind::cga);
+const int64_t hercules = static_cast<int64_t>(pc::MachineKind::hercules);
+
+BENCHMARK(WhiteGround)->Arg(cga)->Arg(hercules);
+BENCHMARK(FullAreaFill)->Arg(cga)->Arg(hercules);
+BENCHMARK(CombFill)->Arg(cga)->Arg(hercules);
+BENCHMARK(LinesAndCircles)->Arg(cga)->Arg(hercules);
+BENCHMARK(MapWithAllMarkers)->Arg(cga)->Arg(hercules);
+
+}  // namespace
