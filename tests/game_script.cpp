@@ -175,6 +175,7 @@ void GamePlan::pass_turn() {
 void GamePlan::travel(unsigned item) {
     keys += choose_item(item);
     city[current] = data.route(city[current], item - 1);
+    site = 0;
     pass_turn();
 }
 
@@ -188,6 +189,23 @@ void GamePlan::travel_to(uint8_t to) {
 }
 
 void GamePlan::arrest() { keys += "{esc}{space}{space}{space}{enter}"; }
+
+void GamePlan::visit() {
+    keys += "{enter}k";
+    site = 0;
+}
+
+void GamePlan::go_to_site(uint8_t to) {
+    if (to == site) return;
+    unsigned row = 0;
+    for (uint8_t s = 0; s <= data.site_last(city[current]); ++s) {
+        if (s == site) continue;
+        ++row;
+        if (s == to) break;
+    }
+    keys += choose_item(row) + "k";
+    site = to;
+}
 
 void GamePlan::win() {
     arrest();

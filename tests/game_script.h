@@ -91,6 +91,23 @@ struct GamePlan {
     // retire unless it is a team game, and the turn passes if anyone is left.
     void retire();
     void pass_turn();
+
+    // From the travel screen: the site visit at site 0, past its prompt.
+    void visit();
+    // From the site menu: to another site of the city, past its prompt
+    // (nothing when the player stands there).
+    void go_to_site(uint8_t site);
+    uint8_t site = 0;  // where the current player stands in the city
+    // Cells of the current player's city whose site_state in the placement
+    // satisfies `test`.
+    template <class Test>
+    std::vector<uint8_t> cells_where(Test test) const {
+        std::vector<uint8_t> out;
+        uint8_t c = city[current];
+        for (uint8_t s = 0; s <= data.site_last(c); ++s)
+            if (test(placement.site_state[3 * c + s])) out.push_back(static_cast<uint8_t>(3 * c + s));
+        return out;
+    }
 };
 
 }  // namespace testing_support
