@@ -1,7 +1,8 @@
 // Speed of the rules where it counts: one new game's hidden placement, and
-// the data compiler's proof that every hidden draw finishes (placement for all 65536 states, every mode and
-// number of players, and the letter draw). Run from the build folder, so
-// that game/g0 and game/xa are the built world.
+// the data compiler's proof that every hidden draw finishes (the placement
+// for all 65536 states, every mode and number of players, and the letter
+// draw). Run from the build folder, so that game/g0 and game/xa are the
+// built world.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
