@@ -18,6 +18,11 @@ struct Config {
     unsigned players;
 };
 
+void PrintTo(const Config& c, std::ostream* out) {
+    *out << (c.mode == rules::mode_solo ? "solo" : c.mode == rules::mode_team ? "team" : "competitive") << " of "
+         << c.players;
+}
+
 class Placement : public ::testing::TestWithParam<Config> {};
 
 // For many game numbers: the initial values, and the invariants the rules
