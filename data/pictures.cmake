@@ -32,3 +32,17 @@ list(APPEND HIDEOUT_PICTURE_FILES ${HIDEOUT_GAME_DIR}/ra)
 
 add_custom_target(hideout_pictures DEPENDS ${HIDEOUT_PICTURE_FILES})
 add_dependencies(hideout_data hideout_pictures)
+
+# The built pictures checked against the case data: sizes and end
+# instructions, a site picture for every site code in use, and every city's
+# map marker painting a small region of its own (hideout-pic check).
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/pictures.checked
+  COMMAND hideout_pic check ${HIDEOUT_GAME_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/pictures.checked
+  DEPENDS hideout_pic ${HIDEOUT_PICTURE_FILES} ${HIDEOUT_GAME_DIR}/g0
+  COMMENT "Checking the pictures against the case data"
+  VERBATIM)
+add_custom_target(hideout_picture_check DEPENDS ${CMAKE_BINARY_DIR}/pictures.checked)
+add_dependencies(hideout_picture_check hideout_pictures hideout_world)
+add_dependencies(hideout_data hideout_picture_check)

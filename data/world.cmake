@@ -3,18 +3,25 @@
 # hideout-data compiles a folder of TOML sources (docs/world-sources.md). It
 # runs again only when one of the sources or the compiler itself changes.
 
-# hideout_compile_world(<target> <sources> <g0> <xa> <resident.bin> [<resident.cpp>])
+# hideout_compile_world(<target> <sources> <g0> <xa> <resident.bin> [<resident.cpp>] [NO_LAYOUT_CHECK])
 function(hideout_compile_world target sources g0 xa resident)
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${sources}/*.toml)
   set(outputs ${g0} ${xa} ${resident})
+  set(extra ${ARGN})
+  set(check_option)
+  if("NO_LAYOUT_CHECK" IN_LIST extra)
+    list(REMOVE_ITEM extra NO_LAYOUT_CHECK)
+    set(check_option --no-layout-check)
+  endif()
   set(source_option)
-  if(ARGC GREATER 5)
-    list(APPEND outputs ${ARGV5})
-    set(source_option --resident-source ${ARGV5})
+  if(extra)
+    list(GET extra 0 resident_source)
+    list(APPEND outputs ${resident_source})
+    set(source_option --resident-source ${resident_source})
   endif()
   add_custom_command(
     OUTPUT ${outputs}
-    COMMAND hideout-data ${sources} --g0 ${g0} --xa ${xa} --resident ${resident} ${source_option}
+    COMMAND hideout-data ${sources} --g0 ${g0} --xa ${xa} --resident ${resident} ${source_option} ${check_option}
     DEPENDS hideout-data ${inputs}
     COMMENT "Compiling the world in ${sources}"
     VERBATIM)
@@ -38,5 +45,5 @@ add_dependencies(hideout_data hideout_world)
 # The test world, for the tests: build/testworld/g0, xa and resident.bin.
 set(HIDEOUT_TEST_WORLD_DIR ${CMAKE_BINARY_DIR}/testworld)
 hideout_compile_world(hideout_test_world ${CMAKE_SOURCE_DIR}/tests/world
-  ${HIDEOUT_TEST_WORLD_DIR}/g0 ${HIDEOUT_TEST_WORLD_DIR}/xa ${HIDEOUT_TEST_WORLD_DIR}/resident.bin)
+  ${HIDEOUT_TEST_WORLD_DIR}/g0 ${HIDEOUT_TEST_WORLD_DIR}/xa ${HIDEOUT_TEST_WORLD_DIR}/resident.bin NO_LAYOUT_CHECK)
 add_dependencies(hideout_data hideout_test_world)

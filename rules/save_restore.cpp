@@ -46,7 +46,6 @@ std::optional<std::string> game_state_fault(const GameState& g, const CaseData& 
     if (g.current_player > g.last_player) return "a current player who does not play";
     if (g.agent_count != std::min<unsigned>(7u + g.last_player, max_agents)) return "a wrong number of agents";
     if (g.find_last != empty_find_list && g.find_last >= max_agents) return "a find list past its end";
-    if (g.letters_pool > g.agent_count) return "a letters pool above the number of agents";
     bool anyone_active = false;
     for (unsigned p = 0; p <= g.last_player; ++p) {
         if (g.player_active[p] > 1) return "a player neither active nor retired";

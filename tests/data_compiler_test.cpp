@@ -49,7 +49,7 @@ struct WorldCopy {
 
 std::vector<std::string> problems(const WorldCopy& w) {
     data_tools::Diagnostics d;
-    auto images = data_tools::compile_world(w.root(), d);
+    auto images = data_tools::compile_world(w.root(), d, data_tools::LayoutCheck::off);
     EXPECT_EQ(images.has_value(), !d.any());
     std::vector<std::string> out;
     for (const auto& p : d.list()) out.push_back(data_tools::format(p));
@@ -65,7 +65,7 @@ std::string joined(const std::vector<std::string>& lines) {
 TEST(DataCompiler, TestWorldCompilesToTheBuiltFiles) {
     WorldCopy w;
     data_tools::Diagnostics d;
-    auto images = data_tools::compile_world(w.root(), d);
+    auto images = data_tools::compile_world(w.root(), d, data_tools::LayoutCheck::off);
     ASSERT_TRUE(images) << joined(problems(w));
     const auto& built = testing_support::test_world();
     EXPECT_EQ(images->g0, built.g0);
@@ -182,7 +182,7 @@ TEST(DataCompiler, CommandReportsProblemsAndWritesNothing) {
     fs::path out = w.folder.path() / "out";
     std::string command = testing_support::binary_dir() + "/hideout-data " + w.root().string() + " --g0 " +
                           (out / "g0").string() + " --xa " + (out / "xa").string() + " --resident " +
-                          (out / "resident.bin").string() + " 2>&1";
+                          (out / "resident.bin").string() + " --no-layout-check 2>&1";
     auto result = testing_support::run_process(command);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find((w.root() / "cities/amber.toml").string() + ":" + std::to_string(line) +

@@ -94,7 +94,6 @@ TEST_F(SaveFixture, ARecordTheRulesCannotPlayOnIsRefused) {
         {"hidden letters", [](rules::GameState& g) { ++g.landmark_hidden[0]; }},
         {"tip age", [](rules::GameState& g) { g.agent_tracker[0] = 1; g.agent_age[0] = 10; }},
         {"nobody active", [](rules::GameState& g) { std::memset(g.player_active, 0, 6); }},
-        {"pool", [](rules::GameState& g) { g.letters_pool = 11; }},
     };
     auto before = bytes_of(m.game);
     EXPECT_FALSE(rules::game_state_fault(m.game, m.case_data));

@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "host/screen_capture.h"
 #include "rules/end_of_case.h"
+#include "rules/setup.h"
 #include "rules/totals.h"
 #include "rules_fixture.h"
+#include "test_world.h"
 
 namespace {
 
@@ -106,6 +109,44 @@ TEST_F(EndFixture, ATeamCaseCollectsTheJointTotalInPlayerZero) {
     EXPECT_EQ(g.current_player, 0);
     EXPECT_EQ(rules::read24(g.score[0]), 1024u + letters + 2 * 64 * 36);
     EXPECT_EQ(g.player_active[1], 1);
+}
+
+TEST(Summary, TenFindsLeaveTheCapturesAndTheTotalBelowThem) {
+    TestMachine t;
+    install_test_world(t);
+    Machine& m = t.m();
+    set_up_players(m, rules::mode_competitive, 4);
+    m.random_state = 0x1357;
+    rules::init_game(m);
+    rules::GameState& g = m.game;
+    const uint8_t codes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 50, 0x80 | 1};
+    std::memcpy(g.find_list, codes, 10);
+    g.find_last = 9;
+    t.set_keys("k");
+    rules::summary_screen(m);
+    auto rows = host::screen_text(m);
+    EXPECT_EQ(rows[17].substr(0, 10), " Hotel key");
+    EXPECT_EQ(rows[17].substr(20, 14), " Museum ticket");
+    EXPECT_EQ(rows[21].substr(0, 11), " Star chart");
+    EXPECT_EQ(rows[21].substr(20, 14), "*Museum ticket");
+    EXPECT_EQ(rows[22].substr(0, 14), "Captures: none");
+    EXPECT_EQ(rows[23].substr(0, 11), "Total: " + std::to_string(64 * 26));
+}
+
+TEST(Summary, FewerFindsKeepTheCapturesOnRow21AndTheTotalIsTheSoundOne) {
+    TestMachine t;
+    install_test_world(t);
+    Machine& m = t.m();
+    set_up_players(m, rules::mode_solo, 1);
+    rules::init_game(m);
+    m.game.budget[0] = 0;
+    m.game.captures[0] = 2;
+    m.game.round_count = 200;  // 1024 - 1600: below zero, it shows as 0
+    t.set_keys("k");
+    rules::summary_screen(m);
+    auto rows = host::screen_text(m);
+    EXPECT_EQ(rows[21].substr(0, 11), "Captures: 2");
+    EXPECT_EQ(rows[22].substr(0, 8), "Total: 0");
 }
 
 }  // namespace

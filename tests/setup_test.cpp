@@ -18,6 +18,11 @@ struct Config {
     unsigned players;
 };
 
+void PrintTo(const Config& c, std::ostream* out) {
+    *out << (c.mode == rules::mode_solo ? "solo" : c.mode == rules::mode_team ? "team" : "competitive") << " of "
+         << c.players;
+}
+
 class Placement : public ::testing::TestWithParam<Config> {};
 
 // For many game numbers: the initial values, and the invariants the rules
@@ -160,7 +165,7 @@ TEST(DrawCheck, ProvesASoundTableAndFindsAnEndlessDraw) {
     std::fill(data.bytes.begin() + table, data.bytes.begin() + table + 256, 2);
     auto fault = rules::endless_draw_fault(data);
     ASSERT_TRUE(fault);
-    EXPECT_NE(fault->find("letter draw"), std::string::npos) << *fault;
+    EXPECT_NE(fault->find("never"), std::string::npos) << *fault;
 }
 
 }  // namespace

@@ -2,16 +2,22 @@
 
 #include <cstdio>
 
-#include "tools/data_compiler/random_table_fill.h"
+#include "tools/data_compiler/random_table_proof.h"
+#include "tools/data_compiler/screen_layout.h"
 #include "tools/data_compiler/world_sources.h"
 
 namespace data_tools {
 
-std::optional<WorldImages> compile_world(const std::filesystem::path& folder, Diagnostics& d) {
+std::optional<WorldImages> compile_world(const std::filesystem::path& folder, Diagnostics& d, LayoutCheck layout) {
     World world = read_world(folder, d);
+    if (layout == LayoutCheck::on) check_screen_layout(world, d);
     WorldImages images = build_images(world, d);
     if (d.any()) return std::nullopt;
-    fill_free_table_bytes(images.g0, images.free_begin, images.free_end);
+    if (auto fault = fill_and_prove_random_table(images.g0, images.free_begin, images.free_end)) {
+        d.error({(folder / "world.toml").string(), 1},
+                "the random table cannot be filled so that every hidden draw finishes: " + *fault);
+        return std::nullopt;
+    }
     return images;
 }
 

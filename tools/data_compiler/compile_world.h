@@ -10,9 +10,15 @@
 
 namespace data_tools {
 
+// Whether the texts are laid out on the game's screens (screen_layout.h).
+// The game's world always is; a test world whose texts serve the tests
+// rather than the screens may skip it.
+enum class LayoutCheck { on, off };
+
 // Reads, checks and builds the world under `folder`. Returns the images
 // only when nothing is wrong; otherwise `diagnostics` says what is.
-std::optional<WorldImages> compile_world(const std::filesystem::path& folder, Diagnostics& diagnostics);
+std::optional<WorldImages> compile_world(const std::filesystem::path& folder, Diagnostics& diagnostics,
+                                         LayoutCheck layout = LayoutCheck::on);
 
 // The resident store as C++ source that defines hideout_resident_store and
 // hideout_resident_store_size.

@@ -36,10 +36,13 @@ int main(int argc, char** argv) {
     app.add_option("--xa", xa, "where to write the landmark names")->required();
     app.add_option("--resident", resident, "where to write the resident message store")->required();
     app.add_option("--resident-source", resident_source, "where to write the resident store as C++ source");
+    bool no_layout_check = false;
+    app.add_flag("--no-layout-check", no_layout_check, "skip laying the texts out on the screens (for test worlds)");
     CLI11_PARSE(app, argc, argv);
 
     data_tools::Diagnostics diagnostics;
-    auto images = data_tools::compile_world(sources, diagnostics);
+    auto images = data_tools::compile_world(sources, diagnostics,
+                                            no_layout_check ? data_tools::LayoutCheck::off : data_tools::LayoutCheck::on);
     if (!images) {
         for (const auto& d : diagnostics.list()) std::cerr << data_tools::format(d) << "\n";
         std::cerr << "hideout-data: " << diagnostics.list().size() << " problem"

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "picture_tool.h"
+#include "review_commands.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     ra_cmd->add_option("OUT", ra_out, "the file to write")->required();
     ra_cmd->add_option("PICTURES", ra_items, "N=FILE for each picture");
     ra_cmd->add_option("--list", ra_list, "a list file of N FILE lines");
+
+    add_review_commands(app);
 
     CLI11_PARSE(app, argc, argv);
 

@@ -1,0 +1,646 @@
+#include "tools/data_compiler/screen_layout.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace data_tools {
+
+namespace {
+
+constexpr int console_rows = 25;
+constexpr int console_columns = 40;
+constexpr int last_row = console_rows - 1;
+constexpr int rightmost_column = console_columns - 1;
+constexpr int most_agents = 10;   // so the most tips one player can hold
+constexpr int most_players = 6;
+constexpr int most_finds = 10;    // one per agent
+
+// What the rules choose for the substitution mark of a message.
+enum class Field : uint8_t { none, player, landmark, villain, number };
+
+// The widest value a field prints: a name of 7 characters, a landmark of
+// 15 letters, a villain of 4 and a number of 7 digits.
+std::string_view widest(Field f) {
+    switch (f) {
+    case Field::player: return "WWWWWWW";
+    case Field::landmark: return "MMMMMMMMMMMMMMM";
+    case Field::villain: return "Dr.X";
+    case Field::number: return "8888888";
+    case Field::none: break;
+    }
+    return "";
+}
+
+// One piece of what the rules print at a place.
+enum class PartKind : uint8_t {
+    message,      // fixed message n, with `field` chosen for its marks
+    city_text,    // city message n of the page's city
+    route_name,   // the name of the city that route n of the page's city leads to
+    listed_name,  // the name of city n
+    other_site,   // the name of the n-th site of the page's city other than the current one
+    kind_text,    // site message n of the page's site kind
+    tip,          // the page's tip
+    text,         // the rules' own characters; '\n' is a line break
+};
+
+struct Part {
+    PartKind kind = PartKind::text;
+    unsigned n = 0;
+    Field field = Field::none;
+    bool only_with_rate = false;  // printed only in a city whose rate is not 0
+    std::string_view literal;
+};
+
+Part message(unsigned n, Field f = Field::none) { return {PartKind::message, n, f, false, {}}; }
+Part city_text(unsigned k) { return {PartKind::city_text, k, Field::none, false, {}}; }
+Part route_name(unsigned j) { return {PartKind::route_name, j, Field::none, false, {}}; }
+Part listed_name(unsigned i) { return {PartKind::listed_name, i, Field::none, false, {}}; }
+Part other_site(unsigned r) { return {PartKind::other_site, r, Field::none, false, {}}; }
+Part kind_text(unsigned k) { return {PartKind::kind_text, k, Field::none, false, {}}; }
+Part tip() { return {PartKind::tip, 0, Field::none, false, {}}; }
+Part text(std::string_view s) { return {PartKind::text, 0, Field::none, false, s}; }
+Part line_break() { return text("\n"); }
+Part with_rate(Part p) {
+    p.only_with_rate = true;
+    return p;
+}
+
+enum class Anchor : uint8_t {
+    at,           // the rules set the cursor to row, column
+    cursor,       // the text goes on where the previous place left the cursor
+    below_sites,  // the site menu's last row: the row after the rows of the city's sites
+};
+
+// A stretch of text that the rules print from one cursor position.
+struct Place {
+    std::string what;  // what a player sees there, for the reports: "the press-key prompt"
+    Anchor anchor = Anchor::at;
+    int row = 0;
+    int column = 0;
+    std::vector<Part> parts;
+    bool one_row = false;          // a menu item or a list entry: it stays on its row
+    int last_column = rightmost_column;  // the last column that its first row may use
+    int mark_column = -1;          // where its first field must begin, if the rules rely on it
+};
+
+Place at(int row, int column, std::string what, std::vector<Part> parts) {
+    Place p;
+    p.what = std::move(what);
+    p.row = row;
+    p.column = column;
+    p.parts = std::move(parts);
+    return p;
+}
+
+Place row_item(int row, int column, std::string what, std::vector<Part> parts, int last = rightmost_column) {
+    Place p = at(row, column, std::move(what), std::move(parts));
+    p.one_row = true;
+    p.last_column = last;
+    return p;
+}
+
+// What a screen is shown for: the pages it is laid out on.
+enum class Each : uint8_t {
+    once,
+    city,          // every city
+    kind,          // every site kind
+    site,          // every site of every city, as the current site
+    tip,           // every tip
+    kind_and_tip,  // every tip after the lead of every site kind
+};
+
+struct Screen {
+    std::string name;
+    Each each = Each::once;
+    std::vector<Place> places;  // fixed lines first: text that runs into them is at fault
+};
+
+// The press-key prompt of the site visit: row 23 holds nothing else.
+Place press_key_prompt() { return row_item(23, 0, "the press-key prompt", {text("           "), message(0x2A)}); }
+
+std::vector<Part> repeated(int times, const std::vector<Part>& parts) {
+    std::vector<Part> out;
+    for (int i = 0; i < times; ++i) out.insert(out.end(), parts.begin(), parts.end());
+    return out;
+}
+
+// Every screen of the game that shows a message, with where the rules put
+// each part of it.
+std::vector<Screen> game_screens() {
+    std::vector<Screen> s;
+
+    // New game setup: the questions, the names and the starting cities.
+    s.push_back({"the mode question", Each::once,
+                 {row_item(6, 0, "the answer echoed at row 6", {text("4")}),
+                  at(0, 0, "the mode question", {message(0x2B)})}});
+    s.push_back({"the solo name prompt", Each::once,
+                 {at(6, 0, "the name prompt", {text("1"), message(0x2C), text("WWWWWWW")})}});
+    {
+        std::vector<Part> names = {text("3"), message(0x2D), text("6")};
+        for (auto& p : repeated(most_players, {message(0x2E, Field::number), text("WWWWWWW")})) names.push_back(p);
+        s.push_back({"the players' name prompts", Each::once, {at(6, 0, "the name prompts", names)}});
+    }
+    {
+        Screen list{"the choice of starting cities", Each::once, {}};
+        for (unsigned i = 0; i < 32; ++i) {
+            bool left = i < 16;
+            list.places.push_back(row_item(left ? 5 + int(i) : int(i) - 11, left ? 0 : 20, "the list of cities",
+                                           {text(" "), listed_name(i)}, left ? 19 : rightmost_column));
+        }
+        // The game blanks the previous player's name with eight spaces at
+        // column 7 and prints the heading again: the name starts there, and
+        // row 0 holds nothing after it but one sign.
+        Place heading = at(0, 0, "the heading", {message(0x2F, Field::player)});
+        heading.last_column = 14;
+        heading.mark_column = 7;
+        list.places.push_back(heading);
+        s.push_back(list);
+    }
+    s.push_back({"the screen shown while agents are hidden", Each::once,
+                 {at(0, 0, "the hiding message", {message(0x29)})}});
+
+    // The travel screen.
+    {
+        Screen travel{"the travel screen", Each::city, {}};
+        travel.places.push_back(row_item(21, 0, "the first travel item", {message(0x3A)}, 19));
+        for (unsigned j = 0; j < 5; ++j) {
+            int item = int(j) + 1;
+            travel.places.push_back(row_item(21 + item / 2, item % 2 ? 20 : 0, "travel item " + std::to_string(item),
+                                             {text(" "), route_name(j)}, item % 2 ? rightmost_column : 19));
+        }
+        travel.places.push_back(at(20, 0, "the player's line", {message(0x00, Field::player), city_text(0)}));
+        s.push_back(travel);
+    }
+
+    // The status screen and its turn menu, with either form of the tries.
+    for (unsigned tries : {0x08u, 0x09u}) {
+        s.push_back({tries == 0x08 ? "the status screen" : "the status screen at the last try", Each::city,
+                     {row_item(19, 0, "the turn menu", {text(" "), message(0x05)}),
+                      row_item(20, 0, "the turn menu", {text(" "), message(0x06)}),
+                      row_item(21, 0, "the turn menu", {text(" "), message(0x01)}),
+                      row_item(22, 0, "the turn menu", {text(" "), message(0x07, Field::villain), message(tries, Field::number)}),
+                      row_item(23, 0, "the turn menu", {text(" "), message(0x39)}),
+                      at(0, 0, "the status lines",
+                         {message(0x02), city_text(0), line_break(), line_break(), city_text(2),
+                          message(0x03, Field::number), city_text(1), with_rate(message(0x04, Field::number))})}});
+    }
+
+    // Arrest attempts and the end of a case.
+    const std::vector<Part> case_end = {message(0x38, Field::villain), message(0x23, Field::landmark),
+                                        message(0x24, Field::number), line_break(),
+                                        message(0x25, Field::number), message(0x27, Field::number)};
+    {
+        std::vector<Part> won = {message(0x20, Field::player), message(0x21, Field::villain)};
+        won.insert(won.end(), case_end.begin(), case_end.end());
+        s.push_back({"the arrest of the villain", Each::once, {at(0, 0, "the arrest", won)}});
+        std::vector<Part> lost = {message(0x22)};
+        lost.insert(lost.end(), case_end.begin(), case_end.end());
+        s.push_back({"the end of a lost case", Each::once, {at(0, 0, "the end of the case", lost)}});
+    }
+    s.push_back({"the last failed arrest, with the hideout", Each::city,
+                 {at(0, 0, "the failed arrest",
+                     {message(0x0A, Field::player), message(0x0B), message(0x0C, Field::villain), city_text(0)})}});
+
+    // The site visit.
+    s.push_back({"the arrival at a site", Each::kind, {press_key_prompt(), at(20, 0, "the arrival", {kind_text(1)})}});
+    for (bool capture_held : {false, true}) {
+        Part first = capture_held ? message(0x14) : kind_text(2);
+        Place leave = row_item(0, 0, "the site menu's last row", {text(" "), message(0x16)});
+        leave.anchor = Anchor::below_sites;
+        s.push_back({capture_held ? "the site menu at a known find" : "the site menu", Each::site,
+                     {row_item(20, 0, "the site menu's first row", {text(" "), first}),
+                      row_item(21, 0, "the site menu", {text(" "), message(0x15), other_site(0)}),
+                      row_item(22, 0, "the site menu", {text(" "), message(0x15), other_site(1)}), leave}});
+    }
+    s.push_back({"a site with nothing there", Each::kind, {press_key_prompt(), at(20, 0, "the text", {kind_text(4)})}});
+    s.push_back({"an informant's tip", Each::kind_and_tip,
+                 {at(20, 0, "the tip", {kind_text(3), line_break(), message(0x1D), line_break(), tip()})}});
+    s.push_back({"a tracked capture", Each::kind,
+                 {press_key_prompt(), at(20, 0, "the capture", {kind_text(3), message(0x17)})}});
+    s.push_back({"the paid-capture offer", Each::city,
+                 {at(20, 0, "the offer",
+                     {message(0x18, Field::number), city_text(1), text("."), message(0x28, Field::number), city_text(1),
+                      text("."), message(0x1A)})}});
+    s.push_back({"the paid-capture offer to a player short of money", Each::city,
+                 {press_key_prompt(), at(20, 0, "the offer",
+                                         {message(0x18, Field::number), city_text(1), text("."),
+                                          message(0x19, Field::number), city_text(1)})}});
+    s.push_back({"a declined offer", Each::once, {press_key_prompt(), at(20, 0, "the answer", {message(0x1B)})}});
+    s.push_back({"a paid capture", Each::once, {press_key_prompt(), at(20, 0, "the answer", {message(0x1C)})}});
+    s.push_back({"a redeemed find", Each::once,
+                 {press_key_prompt(), at(20, 0, "the redeem", {message(0x1E, Field::villain), message(0x1F, Field::villain)})}});
+
+    // The summary: the tips held, the landmark line, the finds and the captures.
+    const Place landmark_line =
+        at(13, 0, "the landmark line at row 13", {message(0x0E, Field::villain), message(0x23, Field::landmark), message(0x0F)});
+    {
+        std::vector<Part> tips = {message(0x0D)};
+        for (auto& p : repeated(most_agents, {text("*"), tip(), line_break()})) tips.push_back(p);
+        s.push_back({"the summary with a full list of tips", Each::tip, {landmark_line, at(0, 0, "the tips", tips)}});
+    }
+    {
+        // Finds fill rows 17 to 21, two to a row; with nine or ten of them
+        // the captures line moves down from row 21 to row 22.
+        Screen finds{"the summary's finds", Each::kind, {}};
+        for (int i = 0; i < most_finds; ++i)
+            finds.places.push_back(row_item(17 + i / 2, i % 2 ? 20 : 0, "the list of finds", {text("*"), kind_text(0)},
+                                            i % 2 ? rightmost_column : 19));
+        finds.places.push_back(landmark_line);
+        s.push_back(finds);
+    }
+    for (int row : {21, 22})
+        for (unsigned captures : {0x10u, 0x11u, 0x12u})
+            s.push_back({"the summary's captures", Each::once,
+                         {at(row, 0, "the captures", {message(captures, Field::number), line_break(), message(0x13, Field::number)})}});
+
+    // The final list, the high-score tables and the new-game question.
+    {
+        std::vector<Part> list = {message(0x33)};
+        for (auto& p : repeated(most_players, {message(0x00, Field::player), message(0x35, Field::number)})) list.push_back(p);
+        s.push_back({"the final scores", Each::once, {at(0, 0, "the final scores", list)}});
+    }
+    {
+        Screen tables{"the high-score tables", Each::once, {}};
+        const std::string_view name = "WWWWWWW";
+        const std::string_view team_line = "WWWWWWW WWWWWWW WWWWWWW";
+        for (int row : {2, 3, 4, 21, 22, 23})
+            tables.places.push_back(row_item(row, 12, "a score entry", {text(name), message(0x34, Field::number)}));
+        for (int row : {9, 12, 15}) {
+            tables.places.push_back(row_item(row, 4, "a team entry", {text(team_line), message(0x34, Field::number)}));
+            tables.places.push_back(row_item(row + 1, 4, "a team entry", {text(team_line)}));
+        }
+        tables.places.push_back(row_item(0, 4, "the solo heading", {message(0x26)}));
+        tables.places.push_back(row_item(7, 4, "the team heading", {message(0x3B)}));
+        tables.places.push_back(row_item(19, 4, "the competitive heading", {message(0x3C)}));
+        s.push_back(tables);
+    }
+    s.push_back({"the new-game question", Each::once, {at(0, 0, "the question", {message(0x36)})}});
+
+    // Saving and restoring.
+    for (unsigned prompt : {0x30u, 0x31u})
+        s.push_back({prompt == 0x30 ? "the save prompt" : "the restore prompt", Each::once,
+                     {at(20, 0, "the slot prompt", {message(prompt), message(0x32), text("1")})}});
+    return s;
+}
+
+std::string hex(unsigned n) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    do {
+        s.insert(s.begin(), digits[n % 16]);
+        n /= 16;
+    } while (n);
+    if (s.size() < 2) s.insert(s.begin(), '0');
+    return "0x" + s;
+}
+
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// Where a character on a page comes from.
+struct Source {
+    const Text* text = nullptr;  // null: the rules' own characters
+    std::string what;            // "message 0x18", "the currency of city \"cairo\""
+};
+
+struct Glyph {
+    char c;
+    int source;               // index into the page's sources
+    bool field_start = false; // the first character of a field's value
+};
+
+// What a page is laid out for.
+struct Subject {
+    const City* city = nullptr;
+    size_t site = 0;
+    const SiteKind* kind = nullptr;
+    const City* tip_city = nullptr;
+    size_t tip = 0;
+};
+
+enum class Problem : uint8_t { missing, mark, mid_word, empty_row, off_bottom, runs_into, off_row, too_wide, mark_column };
+
+class Checker {
+public:
+    Checker(const World& w, Diagnostics& d) : world_(w), d_(d) {
+        for (const auto& m : w.messages) messages_[m.number] = &m.text;
+        for (const auto& c : w.cities) cities_[c.id] = &c;
+        for (const auto& k : w.kinds) kinds_[k.id] = &k;
+        messages_file_ = w.messages.empty() ? SourceLocation{messages_path(), 1} : SourceLocation{w.messages[0].text.where.file, 1};
+    }
+
+    void run() {
+        check_marks();
+        for (const Screen& screen : game_screens()) {
+            switch (screen.each) {
+            case Each::once: page(screen, {}, ""); break;
+            case Each::city:
+                for (const auto& c : world_.cities) page(screen, {&c}, "in " + in_quotes(c.id));
+                break;
+            case Each::kind:
+                for (const auto& k : world_.kinds) page(screen, {nullptr, 0, &k}, "of site kind " + in_quotes(k.id));
+                break;
+            case Each::site:
+                for (const auto& c : world_.cities)
+                    for (size_t i = 0; i < c.sites.size(); ++i) {
+                        auto k = kinds_.find(c.sites[i].kind);
+                        if (k == kinds_.end()) continue;
+                        page(screen, {&c, i, k->second}, "at site " + std::to_string(i) + " of " + in_quotes(c.id));
+                    }
+                break;
+            case Each::tip:
+                for (const auto& c : world_.cities)
+                    for (size_t t = 0; t < c.tips.size(); ++t)
+                        page(screen, {&c, 0, nullptr, &c, t}, "with tip " + std::to_string(t) + " of " + in_quotes(c.id));
+                break;
+            case Each::kind_and_tip:
+                for (const auto& k : world_.kinds)
+                    for (const auto& c : world_.cities)
+                        for (size_t t = 0; t < c.tips.size(); ++t)
+                            page(screen, {&c, 0, &k, &c, t},
+                                 "of site kind " + in_quotes(k.id) + " with tip " + std::to_string(t) + " of " + in_quotes(c.id));
+                break;
+            }
+        }
+    }
+
+private:
+    std::string messages_path() const {
+        std::string file = world_.where.file;
+        auto slash = file.find_last_of('/');
+        return (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + "messages.toml";
+    }
+
+    void report(const SourceLocation& where, Problem problem, const std::string& what) {
+        if (!seen_.insert({where.file, where.line, problem}).second) return;
+        d_.error(where, what);
+    }
+
+    // Names, currencies, status lines, site names, the site kinds' texts and
+    // the tips are printed with whatever field the rules chose last: a mark
+    // in them would print a stray name or number.
+    void check_marks() {
+        auto check = [this](const Text& t, const std::string& what) {
+            if (t.text.find('@') != std::string::npos)
+                report(t.where, Problem::mark, what + " holds the substitution mark '@', but the rules choose no field for it");
+        };
+        for (const auto& c : world_.cities) {
+            check(c.name, "the name of city " + in_quotes(c.id));
+            check(c.currency, "the currency of city " + in_quotes(c.id));
+            check(c.status, "the status line of city " + in_quotes(c.id));
+            for (size_t i = 0; i < c.sites.size(); ++i)
+                check(c.sites[i].name, "the name of site " + std::to_string(i) + " of city " + in_quotes(c.id));
+            for (size_t i = 0; i < c.tips.size(); ++i) check(c.tips[i], "tip " + std::to_string(i) + " of city " + in_quotes(c.id));
+        }
+        for (const auto& k : world_.kinds) {
+            const std::string of = " of site kind " + in_quotes(k.id);
+            check(k.find, "the find" + of);
+            check(k.arrival, "the arrival text" + of);
+            check(k.action, "the action line" + of);
+            check(k.lead, "the lead" + of);
+            check(k.nothing, "the text for nothing there" + of);
+        }
+    }
+
+    // The text a part prints for a subject, or nothing when the part has no
+    // text there (a route or a site the city does not have).
+    std::optional<Source> resolve(const Part& part, const Subject& s, const std::string& screen) {
+        const City* c = s.city;
+        switch (part.kind) {
+        case PartKind::message: {
+            auto it = messages_.find(part.n);
+            if (it == messages_.end()) {
+                if (missing_.insert(part.n).second)
+                    report(messages_file_, Problem::missing,
+                           "message " + hex(part.n) + " is printed on " + screen + " but is not written");
+                return Source{nullptr, ""};
+            }
+            return Source{it->second, "message " + hex(part.n)};
+        }
+        case PartKind::city_text:
+            if (!c) return std::nullopt;
+            switch (part.n) {
+            case 0: return Source{&c->name, "the name of city " + in_quotes(c->id)};
+            case 1: return Source{&c->currency, "the currency of city " + in_quotes(c->id)};
+            default: return Source{&c->status, "the status line of city " + in_quotes(c->id)};
+            }
+        case PartKind::route_name: {
+            if (!c || part.n >= c->routes.size()) return std::nullopt;
+            auto it = cities_.find(c->routes[part.n]);
+            if (it == cities_.end()) return std::nullopt;
+            return Source{&it->second->name, "the name of city " + in_quotes(it->second->id)};
+        }
+        case PartKind::listed_name: {
+            if (part.n >= world_.cities.size()) return std::nullopt;
+            const City& l = world_.cities[part.n];
+            return Source{&l.name, "the name of city " + in_quotes(l.id)};
+        }
+        case PartKind::other_site: {
+            if (!c) return std::nullopt;
+            unsigned seen = 0;
+            for (size_t i = 0; i < c->sites.size(); ++i) {
+                if (i == s.site) continue;
+                if (seen++ == part.n)
+                    return Source{&c->sites[i].name, "the name of site " + std::to_string(i) + " of city " + in_quotes(c->id)};
+            }
+            return std::nullopt;
+        }
+        case PartKind::kind_text: {
+            const SiteKind* k = s.kind;
+            if (!k) return std::nullopt;
+            const std::string of = " of site kind " + in_quotes(k->id);
+            switch (part.n) {
+            case 0: return Source{&k->find, "the find" + of};
+            case 1: return Source{&k->arrival, "the arrival text" + of};
+            case 2: return Source{&k->action, "the action line" + of};
+            case 3: return Source{&k->lead, "the lead" + of};
+            default: return Source{&k->nothing, "the text for nothing there" + of};
+            }
+        }
+        case PartKind::tip:
+            if (!s.tip_city || s.tip >= s.tip_city->tips.size()) return std::nullopt;
+            return Source{&s.tip_city->tips[s.tip], "tip " + std::to_string(s.tip) + " of city " + in_quotes(s.tip_city->id)};
+        case PartKind::text: return Source{nullptr, ""};
+        }
+        return std::nullopt;
+    }
+
+    // The characters of a place, with the widest value at every mark.
+    // Returns false when the place shows nothing for this subject.
+    bool glyphs_of(const Place& place, const Subject& s, const std::string& screen, std::vector<Glyph>& out,
+                   std::vector<Source>& sources) {
+        for (const Part& part : place.parts) {
+            if (part.only_with_rate && (!s.city || s.city->rate == 0)) continue;
+            auto source = resolve(part, s, screen);
+            if (!source) return false;
+            std::string_view chars = part.kind == PartKind::text ? part.literal
+                                     : source->text             ? std::string_view(source->text->text)
+                                                                : std::string_view();
+            int index = static_cast<int>(sources.size());
+            sources.push_back(*source);
+            for (size_t i = 0; i < chars.size(); ++i) {
+                char c = chars[i];
+                if (c == '\r') {
+                    if (i + 1 < chars.size() && chars[i + 1] == '\n') continue;  // one line break
+                    c = '\n';
+                }
+                if (c == '@' && part.kind == PartKind::message) {
+                    if (part.field == Field::none) {
+                        report(source->text->where, Problem::mark,
+                               source->what + " holds the substitution mark '@', but on " + screen +
+                                   " the rules choose no field for it");
+                        continue;
+                    }
+                    std::string_view value = widest(part.field);
+                    for (size_t j = 0; j < value.size(); ++j) out.push_back({value[j], index, j == 0});
+                    continue;
+                }
+                if (c == '@' && part.kind != PartKind::text) continue;  // reported by check_marks
+                out.push_back({c, index, false});
+            }
+        }
+        return true;
+    }
+
+    void page(const Screen& screen, const Subject& s, const std::string& subject) {
+        const std::string name = screen.name + (subject.empty() ? "" : " " + subject);
+        Page p;
+        for (const Place& place : screen.places) {
+            std::vector<Glyph> glyphs;
+            std::vector<Source> sources;
+            if (!glyphs_of(place, s, screen.name, glyphs, sources)) continue;
+            int row = place.row;
+            if (place.anchor == Anchor::below_sites) row = 20 + static_cast<int>(s.city ? s.city->sites.size() : 1);
+            lay_out(p, place, row, glyphs, sources, name);
+        }
+    }
+
+    // The console of one page: which place drew each cell, and the cursor.
+    struct Page {
+        std::array<std::array<int, console_columns>, console_rows> owner{};  // 0: blank, else place + 1
+        std::vector<std::string> places;
+        int row = 0;
+        int column = 0;
+        bool wrapped = false;  // the last character filled a row and moved the cursor down
+        bool stuck = false;    // a line break or wrap on the bottom row: the cursor stays on row 24
+    };
+
+    // The real text to blame for the character at i: the rules' own
+    // characters belong to the text printed next to them.
+    static const Source* blame(const std::vector<Glyph>& glyphs, const std::vector<Source>& sources, size_t i) {
+        for (size_t j = i + 1; j-- > 0;)
+            if (sources[size_t(glyphs[j].source)].text) return &sources[size_t(glyphs[j].source)];
+        for (size_t j = i + 1; j < glyphs.size(); ++j)
+            if (sources[size_t(glyphs[j].source)].text) return &sources[size_t(glyphs[j].source)];
+        return nullptr;
+    }
+
+    void lay_out(Page& p, const Place& place, int row, const std::vector<Glyph>& glyphs, const std::vector<Source>& sources,
+                 const std::string& screen) {
+        const int me = static_cast<int>(p.places.size()) + 1;
+        p.places.push_back(place.what);
+        if (place.anchor != Anchor::cursor) {
+            p.row = row;
+            p.column = place.column;
+            p.wrapped = p.stuck = false;
+        }
+        const int first_row = p.row;
+        auto fault = [&](size_t i, Problem problem, const std::string& what) {
+            const Source* s = blame(glyphs, sources, i);
+            if (!s) return;
+            report(s->text->where, problem, s->what + " " + what + " on " + screen);
+        };
+        auto at = [](int r, int c) { return "row " + std::to_string(r) + ", column " + std::to_string(c); };
+        auto new_line = [&p] {
+            if (p.row == last_row)
+                p.stuck = true;
+            else
+                ++p.row;
+            p.column = 0;
+        };
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const Glyph& g = glyphs[i];
+            if (g.field_start && place.mark_column >= 0 && (p.row != first_row || p.column != place.mark_column)) {
+                fault(i, Problem::mark_column,
+                      "puts its field at " + at(p.row, p.column) + "; it must begin at column " +
+                          std::to_string(place.mark_column) + " of row " + std::to_string(first_row) +
+                          ", where the previous value is blanked");
+                return;
+            }
+            if (g.c == '\n') {
+                if (place.one_row) {
+                    fault(i, Problem::off_row, "breaks the line in " + place.what + ", which stays on row " + std::to_string(first_row));
+                    return;
+                }
+                if (p.wrapped) {
+                    fault(i, Problem::empty_row,
+                          "fills row " + std::to_string(p.row - 1) + " to its last column, so the line break after it leaves row " +
+                              std::to_string(p.row) + " empty");
+                    return;
+                }
+                new_line();
+                continue;
+            }
+            if (p.stuck) {
+                fault(i, Problem::off_bottom, "runs off the bottom row and overwrites row " + std::to_string(last_row));
+                return;
+            }
+            if (place.one_row && p.row != first_row) {
+                fault(i, Problem::off_row, "does not fit on row " + std::to_string(first_row) + " in " + place.what);
+                return;
+            }
+            if (p.row == first_row && p.column > place.last_column) {
+                fault(i, Problem::too_wide,
+                      "reaches " + at(p.row, p.column) + " in " + place.what + ", which must end by column " +
+                          std::to_string(place.last_column));
+                return;
+            }
+            int other = p.owner[size_t(p.row)][size_t(p.column)];
+            if (other && other != me) {
+                fault(i, Problem::runs_into, "runs into " + p.places[size_t(other - 1)] + " at " + at(p.row, p.column));
+                return;
+            }
+            p.owner[size_t(p.row)][size_t(p.column)] = me;
+            p.wrapped = false;
+            if (++p.column == console_columns) {
+                bool more = i + 1 < glyphs.size() && glyphs[i + 1].c != '\n';
+                if (more && place.one_row) {
+                    fault(i + 1, Problem::off_row, "does not fit on row " + std::to_string(first_row) + " in " + place.what);
+                    return;
+                }
+                if (more && g.c != ' ' && glyphs[i + 1].c != ' ') {
+                    size_t begin = i, end = i + 1;
+                    while (begin > 0 && glyphs[begin - 1].c != ' ' && glyphs[begin - 1].c != '\n') --begin;
+                    while (end < glyphs.size() && glyphs[end].c != ' ' && glyphs[end].c != '\n') ++end;
+                    std::string word;
+                    for (size_t j = begin; j < end; ++j) word += glyphs[j].c;
+                    fault(i + 1, Problem::mid_word,
+                          "breaks the word " + in_quotes(word) + " at the end of row " + std::to_string(p.row));
+                    return;
+                }
+                new_line();
+                p.wrapped = true;
+            }
+        }
+    }
+
+    const World& world_;
+    Diagnostics& d_;
+    std::map<unsigned, const Text*> messages_;
+    std::map<std::string, const City*> cities_;
+    std::map<std::string, const SiteKind*> kinds_;
+    SourceLocation messages_file_;
+    std::set<unsigned> missing_;
+    std::set<std::tuple<std::string, unsigned, Problem>> seen_;
+};
+
+}  // namespace
+
+void check_screen_layout(const World& world, Diagnostics& diagnostics) { Checker(world, diagnostics).run(); }
+
+}  // namespace data_tools

@@ -1,0 +1,19 @@
+// The layout check: every message of the world laid out on the game's text
+// console (40 columns by 25 rows, wrapping in the middle of a word, never
+// scrolling) as the rules print it, from the row and column where they put
+// it and with the widest value of every field.
+#pragma once
+
+#include "tools/data_compiler/diagnostics.h"
+#include "tools/data_compiler/world_sources.h"
+
+namespace data_tools {
+
+// Reports, at the text that causes it, every line that would break a word at
+// the right edge, leave a row empty after filling the row above, run into a
+// fixed line (a prompt, a menu row, a list) or run off the bottom row; a
+// substitution mark where the rules choose no field; and a fixed message that
+// a screen prints but the sources do not write.
+void check_screen_layout(const World& world, Diagnostics& diagnostics);
+
+}  // namespace data_tools
