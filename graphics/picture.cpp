@@ -1,6 +1,6 @@
-// Programs and operands outside what stored pictures hold are handled here
-// and in the primitives, one rule each, so that no program can reach memory
-// outside its own buffer and the card's video segment:
+// Programs and operands outside what stored pictures hold, and damaged
+// picture files, are handled by these rules, one each, so that nothing can
+// reach memory outside the program's own buffer and the card's video memory:
 //
 // - The program ends at its end instruction or at the end of its buffer;
 //   an instruction whose operand or data bytes run past the buffer is not
@@ -18,10 +18,17 @@
 //   beyond 34 and rows beyond 159 take their data bytes but draw nothing.
 // - A fill that has examined 2^20 queue entries stops as on a full queue
 //   (only a pattern that keeps colour 3 can make a fill go round forever).
+// - A site picture of "ra" is loaded whole or not at all: a missing file, a
+//   picture number of 64 or more, an index entry outside the file, a length
+//   of 0 or over 4096, or a short read leaves an empty picture in the
+//   buffer, which draws nothing (picture_files.cpp).
+// - A map marker part is always a fill: only bit 0 of its second byte (bit 8
+//   of x) is used. Marker records that run past the case data stop there.
 //
 // Points beyond the picture (x up to 511, y up to 255) are part of the format
 // and clip as each primitive does; a fill seeded beyond the end of a scan
-// line looks where the card's address arithmetic puts it.
+// line looks where the card's address arithmetic puts it, which stays inside
+// the displayed video memory.
 #include "graphics/picture.h"
 
 #include <array>

@@ -173,6 +173,21 @@ TEST(PictureFill, TheCombOverflowsTheQueueAndStopsEarly) {
     }
 }
 
+TEST(PictureFill, AFillThatWouldGoRoundForeverStops) {
+    // Solid white (pattern 0) repaints white, so runs that have left the
+    // queue are found and painted again: after 392 entries this fill comes
+    // back to the same queue and screen every 480 entries. It gives up at
+    // its bound of queue entries.
+    const Bytes program = {0xF3, 0x80, 0x8D, 0x13, 0xA0, 0xF8, 0x98, 0xA0, 0x19, 0x99, 0x80, 0x65, 0x6C, 0xA0,
+                           0x59, 0x51, 0xF7, 0x22, 0x0A, 0x9E, 0x94, 0xC0, 0xDD, 0x96, 0xE0, 0xAD, 0x0B, 0x00};
+    for (auto kind : {pc::MachineKind::cga, pc::MachineKind::hercules}) {
+        auto m = graphics_machine(kind);
+        draw(*m, program);
+        EXPECT_EQ(pixel(*m, 173, 11), 3u);
+        EXPECT_EQ(pixel(*m, 0, 159), 3u);
+    }
+}
+
 TEST(PictureFill, LeavesThePenAndTheStateAlone) {
     auto m = graphics_machine();
     paint_white(*m);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace data_tools {
@@ -31,5 +32,19 @@ private:
 inline std::string format(const Diagnostic& d) {
     return d.where.file + ":" + std::to_string(d.where.line) + ": " + d.what;
 }
+
+// A message number as the sources write it: "0x2A".
+inline std::string hex(unsigned n) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    do {
+        s.insert(s.begin(), digits[n % 16]);
+        n /= 16;
+    } while (n);
+    if (s.size() < 2) s.insert(s.begin(), '0');
+    return "0x" + s;
+}
+
+inline std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace data_tools

@@ -289,19 +289,6 @@ std::vector<Screen> game_screens() {
     return s;
 }
 
-std::string hex(unsigned n) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    do {
-        s.insert(s.begin(), digits[n % 16]);
-        n /= 16;
-    } while (n);
-    if (s.size() < 2) s.insert(s.begin(), '0');
-    return "0x" + s;
-}
-
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
 // Where a character on a page comes from.
 struct Source {
     const Text* text = nullptr;  // null: the rules' own characters

@@ -17,19 +17,6 @@ using rules::CaseData;
 constexpr unsigned max_message_number = 0x37F;
 constexpr size_t landmark_record_size = 16;
 
-std::string hex(unsigned n) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    do {
-        s.insert(s.begin(), digits[n % 16]);
-        n /= 16;
-    } while (n);
-    while (s.size() < 2) s.insert(s.begin(), '0');
-    return "0x" + s;
-}
-
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
 std::string place(const SourceLocation& where) { return where.file + ":" + std::to_string(where.line); }
 
 struct Claim {

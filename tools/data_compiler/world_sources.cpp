@@ -26,19 +26,6 @@ constexpr unsigned max_site_code = 50;
 constexpr unsigned max_message_number = 0x37F;
 constexpr size_t sites_for_six_players = 30;
 
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-std::string hex(unsigned n) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    do {
-        s.insert(s.begin(), digits[n % 16]);
-        n /= 16;
-    } while (n);
-    if (s.size() < 2) s.insert(s.begin(), '0');
-    return "0x" + s;
-}
-
 bool valid_id(std::string_view id) {
     return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
