@@ -7,10 +7,9 @@
 namespace files {
 
 const std::vector<std::string>& data_file_names() {
-    // The data files, the saved games, and the temporaries that a store
-    // writes before renaming them over "hs" and "g1" to "g3".
+    // The data files and the saved games.
     static const std::vector<std::string> names = {"dj", "t0", "t1", "g0", "jj", "mp", "xa", "ra",
-                                                   "hs", "g1", "g2", "g3", "h$", "1$", "2$", "3$"};
+                                                   "hs", "g1", "g2", "g3"};
     return names;
 }
 
@@ -24,8 +23,12 @@ void set_file_name(Machine& m, std::string_view two_letters) {
 namespace {
 std::string_view name_of(const FileRequest& r) { return {r.file_name.data(), 2}; }
 
-// The one error hook: failures are neither shown nor logged.
-bool file_error() { return true; }
+// The one error hook: failures are neither shown nor logged, only noted in
+// the request.
+bool file_error(Machine& m) {
+    m.file_request.file_error_code = m.pc.files().last_error();
+    return true;
+}
 
 size_t request_size(const FileRequest& r) {
     return std::min<size_t>(r.file_count, r.file_buffer.size());
@@ -34,20 +37,20 @@ size_t request_size(const FileRequest& r) {
 
 bool file_open(Machine& m) {
     auto handle = m.pc.files().open(name_of(m.file_request));
-    if (!handle) return file_error();
+    if (!handle) return file_error(m);
     m.file_request.file_handle = *handle;
     return false;
 }
 
 bool file_seek(Machine& m) {
-    if (!m.pc.files().seek(m.file_request.file_handle, m.file_request.file_offset)) return file_error();
+    if (!m.pc.files().seek(m.file_request.file_handle, m.file_request.file_offset)) return file_error(m);
     return false;
 }
 
 bool file_read(Machine& m) {
     auto& r = m.file_request;
     auto moved = m.pc.files().read(r.file_handle, r.file_buffer.first(request_size(r)));
-    if (!moved) return file_error();
+    if (!moved) return file_error(m);
     r.file_moved = *moved;
     return false;
 }
@@ -55,38 +58,32 @@ bool file_read(Machine& m) {
 bool file_write(Machine& m) {
     auto& r = m.file_request;
     auto moved = m.pc.files().write(r.file_handle, r.file_buffer.first(request_size(r)));
-    if (!moved) return file_error();
+    if (!moved) return file_error(m);
     r.file_moved = *moved;
     return false;
 }
 
 bool file_close(Machine& m) {
-    if (!m.pc.files().close(m.file_request.file_handle)) return file_error();
+    if (!m.pc.files().close(m.file_request.file_handle)) return file_error(m);
     return false;
 }
 
-bool file_create(Machine& m) {
-    auto handle = m.pc.files().create(name_of(m.file_request));
-    if (!handle) return file_error();
+bool file_create_temporary(Machine& m) {
+    auto handle = m.pc.files().create_temporary(name_of(m.file_request));
+    if (!handle) return file_error(m);
     m.file_request.file_handle = *handle;
+    return false;
+}
+
+bool file_commit(Machine& m) {
+    if (!m.pc.files().commit(m.file_request.file_handle, name_of(m.file_request))) return file_error(m);
     return false;
 }
 
 bool file_measure(Machine& m) {
     auto length = m.pc.files().size(m.file_request.file_handle);
-    if (!length) return file_error();
+    if (!length) return file_error(m);
     m.file_request.file_length = *length;
-    return false;
-}
-
-bool file_rename(Machine& m) {
-    auto& r = m.file_request;
-    if (!m.pc.files().rename(name_of(r), {r.file_new_name.data(), 2})) return file_error();
-    return false;
-}
-
-bool file_remove(Machine& m) {
-    if (!m.pc.files().remove(name_of(m.file_request))) return file_error();
     return false;
 }
 
@@ -126,68 +123,53 @@ std::optional<uint32_t> file_length_of(Machine& m, std::string_view name) {
 
 namespace {
 
-// Writes the bytes at file_offset of the file named in the request, which
-// must exist; true when all of them were written.
-bool write_at(Machine& m, uint32_t offset, std::span<uint8_t> bytes) {
+// Copies the old file's bytes from `from` to its end onto the end of the
+// temporary `temporary` (a handle); the old file is the one named in the request.
+bool copy_tail(Machine& m, uint16_t temporary, uint32_t from, uint32_t length) {
     auto& r = m.file_request;
     if (file_open(m)) return false;
-    r.file_offset = offset;
-    r.file_buffer = bytes;
-    r.file_count = static_cast<uint16_t>(bytes.size());
-    r.file_moved = 0;
-    bool ok = !file_seek(m) && !file_write(m) && r.file_moved == bytes.size();
-    return !file_close(m) && ok;
-}
-
-// Copies the old file's bytes from `from` to its end into the temporary.
-bool copy_tail(Machine& m, std::string_view name, std::string_view temporary, uint32_t from,
-               uint32_t length) {
-    auto& r = m.file_request;
+    uint16_t old_file = r.file_handle;
+    r.file_offset = from;
+    bool ok = !file_seek(m);
     std::array<uint8_t, 4096> chunk;
-    for (uint32_t at = from; at < length;) {
+    for (uint32_t at = from; ok && at < length;) {
         uint16_t count = static_cast<uint16_t>(std::min<uint32_t>(chunk.size(), length - at));
-        set_file_name(m, name);
-        if (file_open(m)) return false;
-        r.file_offset = at;
+        r.file_handle = old_file;
         r.file_buffer = chunk;
         r.file_count = count;
         r.file_moved = 0;
-        bool ok = !file_seek(m) && !file_read(m) && r.file_moved == count;
-        if (file_close(m) || !ok) return false;
-        set_file_name(m, temporary);
-        if (!write_at(m, at, std::span<uint8_t>(chunk).first(count))) return false;
+        ok = !file_read(m) && r.file_moved == count;
+        r.file_handle = temporary;
+        ok = ok && !file_write(m) && r.file_moved == count;
         at += count;
     }
-    return true;
+    r.file_handle = old_file;
+    return !file_close(m) && ok;
 }
 
 }  // namespace
 
-bool replace_file(Machine& m, std::string_view name, std::string_view temporary,
-                  std::span<const uint8_t> bytes, bool keep_tail) {
+bool replace_file(Machine& m, std::string_view name, std::span<const uint8_t> bytes, bool keep_tail) {
     auto& r = m.file_request;
     uint32_t old_length = 0;
     if (keep_tail) old_length = file_length_of(m, name).value_or(0);
 
-    set_file_name(m, temporary);
-    if (file_create(m)) return false;
+    set_file_name(m, name);
+    if (file_create_temporary(m)) return false;
+    uint16_t temporary = r.file_handle;
     r.file_buffer = std::span<uint8_t>(const_cast<uint8_t*>(bytes.data()), bytes.size());
     r.file_count = static_cast<uint16_t>(bytes.size());
     r.file_moved = 0;
     bool ok = !file_write(m) && r.file_moved == bytes.size();
-    ok = !file_close(m) && ok;
-    if (ok && old_length > bytes.size()) ok = copy_tail(m, name, temporary, static_cast<uint32_t>(bytes.size()), old_length);
-
-    if (ok) {
-        set_file_name(m, temporary);
-        r.file_new_name = {name[0], name[1], 0};
-        ok = !file_rename(m);
-    }
+    if (ok && old_length > bytes.size()) ok = copy_tail(m, temporary, static_cast<uint32_t>(bytes.size()), old_length);
+    r.file_handle = temporary;
     if (!ok) {
-        set_file_name(m, temporary);
-        file_remove(m);
+        file_close(m);  // throws the temporary away
+        return false;
     }
-    return ok;
+    return !file_commit(m);
 }
+
+bool keep_unusable_file(Machine& m, std::string_view name) { return m.pc.files().keep_unusable(name); }
 
 }  // namespace files

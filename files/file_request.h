@@ -22,8 +22,8 @@ struct FileRequest {
     std::span<uint8_t> file_buffer;    // where read bytes go and written bytes come from
     uint16_t file_moved = 0;
     uint32_t file_offset = 0;
-    std::array<char, 3> file_new_name{};  // the name file_rename gives file_name
     uint32_t file_length = 0;             // set by file_measure
+    uint16_t file_error_code = 0;         // the DOS error code of the last failure
 };
 
 // Every name of the game's file list, the only names that reach the disk.
@@ -37,27 +37,33 @@ bool file_seek(Machine& m);
 bool file_read(Machine& m);
 bool file_write(Machine& m);
 bool file_close(Machine& m);
-// Creates file_name afresh (empty) for reading and writing; sets file_handle.
-bool file_create(Machine& m);
+// Creates an empty temporary of a unique name beside file_name; sets
+// file_handle. Closing it throws it away.
+bool file_create_temporary(Machine& m);
+// Puts the temporary file_handle, made durable, in place of file_name, and
+// closes it.
+bool file_commit(Machine& m);
 // The length of the open file file_handle into file_length.
 bool file_measure(Machine& m);
-// Renames file_name to file_new_name, replacing a file of that name.
-bool file_rename(Machine& m);
-bool file_remove(Machine& m);
 
 // The access sequences that callers use.
 void load_whole_file(Machine& m, std::string_view name, std::span<uint8_t> target, uint16_t count);
 void load_record(Machine& m, std::string_view name, uint32_t offset, std::span<uint8_t> target,
                  uint16_t count);
 
-// A store that is never left half-written: the bytes go into `temporary`
+// A store that is never left half-written: the bytes go into a temporary
 // beside the file, followed (when keep_tail) by whatever the old file held
-// beyond them, and the temporary is then renamed over `name`, which is
-// created when it is missing. True when the store was made.
-bool replace_file(Machine& m, std::string_view name, std::string_view temporary,
-                  std::span<const uint8_t> bytes, bool keep_tail);
+// beyond them, and the temporary then takes the place of `name`, which is
+// created when it is missing. A file made read-only is not replaced. True
+// when the store was made.
+bool replace_file(Machine& m, std::string_view name, std::span<const uint8_t> bytes, bool keep_tail);
 
-// The length of a file, or nothing when it cannot be opened.
+// The length of a file, or nothing when it cannot be opened (file_error_code
+// then tells a missing file from one that cannot be used).
 std::optional<uint32_t> file_length_of(Machine& m, std::string_view name);
+
+// Keeps a file the game could not use beside it before the game writes a
+// new one in its place; true when it was kept.
+bool keep_unusable_file(Machine& m, std::string_view name);
 
 }  // namespace files

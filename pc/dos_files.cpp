@@ -4,19 +4,98 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 
 #include "pc/pc.h"
 
 namespace pc {
 
-DosFiles::DosFiles() { fds_.fill(-1); }
+namespace {
 
-DosFiles::~DosFiles() {
-    for (int fd : fds_)
-        if (fd >= 0) ::close(fd);
+// A temporary beside the file NAME is ".NAME-" and six letters or digits.
+constexpr size_t temporary_name_size = 10;
+
+bool is_temporary_name(const std::string& entry, const std::vector<std::string>& names) {
+    if (entry.size() != temporary_name_size || entry[0] != '.' || entry[3] != '-') return false;
+    if (std::find(names.begin(), names.end(), entry.substr(1, 2)) == names.end()) return false;
+    return std::all_of(entry.begin() + 4, entry.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
 }
 
-void DosFiles::set_folder(std::filesystem::path folder) { folder_ = std::move(folder); }
+// Creates a file of a fresh name ".NAME-xxxxxx" in `folder`: exclusively, so
+// whatever already lies at a name (a file, a link, a folder) is never
+// followed, truncated or reused. The descriptor, or -1.
+int create_unique(const std::filesystem::path& folder, std::string_view name, std::filesystem::path& made) {
+    static uint64_t counter = 0;
+    uint64_t seed = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                    static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t x = seed + 0xD1B54A32D192ED03ull * ++counter;
+        x ^= x >> 29;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 32;
+        std::string entry = "." + std::string(name) + "-";
+        for (int i = 0; i < 6; ++i, x /= 36) entry += "abcdefghijklmnopqrstuvwxyz0123456789"[x % 36];
+        made = folder / entry;
+        int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool write_all(int fd, const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+DosFiles::DosFiles() {
+    fds_.fill(-1);
+    // A write past a file-size limit fails like a full disk instead of
+    // ending the program, so a store can fail and the game go on.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+DosFiles::~DosFiles() {
+    for (size_t i = 0; i < fds_.size(); ++i)
+        if (fds_[i] >= 0) close(static_cast<uint16_t>(i + 5));
+}
+
+void DosFiles::set_folder(std::filesystem::path folder) {
+    folder_ = std::move(folder);
+    remove_stale_temporaries();
+}
+
+void DosFiles::remove_stale_temporaries() const {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!is_temporary_name(it->path().filename().string(), allowed_)) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+    }
+}
+
+std::nullopt_t DosFiles::fail(uint16_t code) {
+    last_error_ = code;
+    return std::nullopt;
+}
 
 void DosFiles::set_allowed_names(std::vector<std::string> names) { allowed_ = std::move(names); }
 
@@ -28,15 +107,17 @@ std::optional<std::filesystem::path> DosFiles::path_of(std::string_view name) co
     return folder_ / std::string(name);
 }
 
-std::optional<uint16_t> DosFiles::add_handle(int fd) {
+std::optional<uint16_t> DosFiles::add_handle(int fd, std::filesystem::path temporary) {
     for (size_t i = 0; i < fds_.size(); ++i) {
         if (fds_[i] < 0) {
             fds_[i] = fd;
+            temporaries_[i] = std::move(temporary);
             return static_cast<uint16_t>(i + 5);  // DOS hands out 5 and up
         }
     }
     ::close(fd);
-    return std::nullopt;
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    return fail(4);  // too many open files
 }
 
 int DosFiles::fd_of(uint16_t handle) const {
@@ -46,29 +127,61 @@ int DosFiles::fd_of(uint16_t handle) const {
 
 std::optional<uint16_t> DosFiles::open(std::string_view name) {
     auto path = path_of(name);
-    if (!path) return std::nullopt;
-    int fd = ::open(path->c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (!path) return fail(error_file_not_found);
+    int fd = ::open(path->c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         // A read-only data file still opens for reading.
-        fd = ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return std::nullopt;
+        fd = ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return fail(errno == ENOENT ? error_file_not_found : error_access_denied);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return fail(error_access_denied);
     }
     auto handle = add_handle(fd);
     if (handle) ++opens_;
     return handle;
 }
 
-std::optional<uint16_t> DosFiles::create(std::string_view name) {
+std::optional<uint16_t> DosFiles::create_temporary(std::string_view name) {
     auto path = path_of(name);
-    if (!path) return std::nullopt;
-    int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return std::nullopt;
-    return add_handle(fd);
+    if (!path) return fail(error_file_not_found);
+    std::filesystem::path made;
+    int fd = create_unique(path->parent_path(), name, made);
+    if (fd < 0) return fail(error_access_denied);
+    return add_handle(fd, std::move(made));
+}
+
+bool DosFiles::commit(uint16_t handle, std::string_view name) {
+    int fd = fd_of(handle);
+    auto path = path_of(name);
+    if (fd < 0 || temporaries_[handle - 5].empty()) return fail(6), false;  // invalid handle
+    std::filesystem::path temporary = temporaries_[handle - 5];
+    bool ok = path.has_value();
+    uint16_t code = error_file_not_found;
+    if (ok) {
+        // Only a writable regular file is replaced; the new file keeps its
+        // permissions. A file made read-only stays as it is.
+        struct stat st {};
+        if (::lstat(path->c_str(), &st) == 0) {
+            ok = S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) && ::fchmod(fd, st.st_mode & 07777) == 0;
+            code = error_access_denied;
+        } else if (errno != ENOENT) {
+            ok = false;
+            code = error_access_denied;
+        }
+    }
+    // The bytes reach the disk before the name points at them.
+    if (ok && ::fsync(fd) != 0) ok = false, code = error_write_fault;
+    if (ok && ::rename(temporary.c_str(), path->c_str()) != 0) ok = false, code = error_access_denied;
+    if (ok) {
+        temporaries_[handle - 5].clear();
+        sync_folder(path->parent_path());
+    }
+    close(handle);
+    if (!ok) last_error_ = code;
+    return ok;
 }
 
 bool DosFiles::seek(uint16_t handle, uint32_t offset) {
@@ -78,13 +191,13 @@ bool DosFiles::seek(uint16_t handle, uint32_t offset) {
 
 std::optional<uint16_t> DosFiles::read(uint16_t handle, std::span<uint8_t> into) {
     int fd = fd_of(handle);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return fail(6);
     size_t done = 0;
     while (done < into.size()) {
         ssize_t n = ::read(fd, into.data() + done, into.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::nullopt;
+            return fail(error_access_denied);
         }
         if (n == 0) break;
         done += static_cast<size_t>(n);
@@ -94,42 +207,65 @@ std::optional<uint16_t> DosFiles::read(uint16_t handle, std::span<uint8_t> into)
 
 std::optional<uint16_t> DosFiles::write(uint16_t handle, std::span<const uint8_t> from) {
     int fd = fd_of(handle);
-    if (fd < 0) return std::nullopt;
-    size_t done = 0;
-    while (done < from.size()) {
-        ssize_t n = ::write(fd, from.data() + done, from.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<uint16_t>(done);
+    if (fd < 0) return fail(6);
+    // With a file-size limit the write fails (EFBIG) rather than signalling.
+    if (!write_all(fd, from.data(), from.size())) return fail(error_write_fault);
+    return static_cast<uint16_t>(from.size());
 }
 
 bool DosFiles::close(uint16_t handle) {
     int fd = fd_of(handle);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(6), false;
     fds_[handle - 5] = -1;
-    return ::close(fd) == 0;
-}
-
-bool DosFiles::rename(std::string_view from, std::string_view to) {
-    auto a = path_of(from);
-    auto b = path_of(to);
-    return a && b && ::rename(a->c_str(), b->c_str()) == 0;
-}
-
-bool DosFiles::remove(std::string_view name) {
-    auto path = path_of(name);
-    return path && ::unlink(path->c_str()) == 0;
+    bool ok = ::close(fd) == 0;
+    // A temporary closed without its commit is thrown away.
+    auto& temporary = temporaries_[handle - 5];
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    temporary.clear();
+    if (!ok) last_error_ = error_write_fault;
+    return ok;
 }
 
 std::optional<uint32_t> DosFiles::size(uint16_t handle) {
     int fd = fd_of(handle);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
-    return static_cast<uint32_t>(st.st_size);
+    if (fd < 0 || ::fstat(fd, &st) != 0) return fail(6);
+    return static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), UINT32_MAX));
+}
+
+bool DosFiles::keep_unusable(std::string_view name) {
+    auto path = path_of(name);
+    if (!path) return false;
+    std::filesystem::path kept = path->parent_path() / (std::string(name) + ".bad");
+    std::filesystem::path temporary;
+    // A second name for the same bytes, put in place atomically; where the
+    // file system has no links, a copy.
+    bool ok = false;
+    int fd = create_unique(path->parent_path(), name, temporary);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    if (::link(path->c_str(), temporary.c_str()) == 0) {
+        ok = true;
+    } else {
+        int from = ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        int to = from < 0 ? -1 : create_unique(path->parent_path(), name, temporary);
+        ok = to >= 0;
+        std::array<uint8_t, 4096> chunk;
+        for (ssize_t n; ok && (n = ::read(from, chunk.data(), chunk.size())) != 0;)
+            ok = n > 0 ? write_all(to, chunk.data(), static_cast<size_t>(n)) : errno == EINTR;
+        ok = ok && ::fsync(to) == 0;
+        if (from >= 0) ::close(from);
+        if (to >= 0) ::close(to);
+    }
+    ok = ok && ::rename(temporary.c_str(), kept.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    sync_folder(path->parent_path());
+    std::fprintf(stderr, "hideout: %s could not be used; it is kept as %s\n", path->c_str(), kept.c_str());
+    return true;
 }
 
 unsigned DosFiles::open_count() const {

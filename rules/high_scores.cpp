@@ -59,7 +59,7 @@ void read_high_scores(Machine& m) {
 }
 
 void store_high_scores(Machine& m) {
-    files::replace_file(m, "hs", "h$", m.rules.high_scores, false);
+    files::replace_file(m, "hs", m.rules.high_scores, false);
 }
 
 Screen enter_high_scores(Machine& m) {

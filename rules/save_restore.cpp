@@ -78,8 +78,7 @@ void save_prompt(Machine& m) {
     uint8_t slot = slot_prompt(m, 0x30);
     if (slot == 0) return;
     char name[3] = {'g', static_cast<char>(slot), 0};
-    char temporary[3] = {static_cast<char>(slot), '$', 0};
-    files::replace_file(m, name, temporary, m.game.bytes(), true);
+    files::replace_file(m, name, m.game.bytes(), true);
 }
 
 RestoreResult restore_prompt(Machine& m) {

@@ -49,7 +49,7 @@ TEST(FileRequest, OnlyTheGamesOwnNamesReachTheDisk) {
     auto& dos = t.m().pc.files();
     for (const char* name : {"..", "/e", "xx", "g", "g0/", "G0", ".", "a/"}) {
         EXPECT_FALSE(dos.open(name)) << name;
-        EXPECT_FALSE(dos.create(name)) << name;
+        EXPECT_FALSE(dos.create_temporary(name)) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(outside));
     // A declared name that is a folder or a link is no data file.

@@ -136,7 +136,7 @@ TEST_F(HighScoreFile, AMissingFileIsCreatedWithTheResults) {
     auto bytes = t.folder.read("hs");
     ASSERT_EQ(bytes.size(), 234u);
     EXPECT_EQ(bytes[0] | bytes[1] << 8, 1234);
-    EXPECT_FALSE(t.folder.exists("h$"));
+    for (const auto& name : t.folder.names()) EXPECT_EQ(name.size(), 2u) << name;  // no temporary
     EXPECT_EQ(m.messages.fixed_width_numbers, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -39,6 +40,13 @@ std::vector<uint8_t> ScratchFolder::read(const std::string& name) const {
 }
 
 bool ScratchFolder::exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+std::vector<std::string> ScratchFolder::names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TestMachine::TestMachine(const std::string& keys, pc::MachineKind kind)
     : host(host::parse_key_script(keys), {}), machine(std::make_unique<Machine>(kind, &host)) {

@@ -22,6 +22,7 @@ public:
     void write(const std::string& name, const std::string& text) const;
     std::vector<uint8_t> read(const std::string& name) const;
     bool exists(const std::string& name) const;
+    std::vector<std::string> names() const;  // every entry, sorted
 
 private:
     std::filesystem::path path_;

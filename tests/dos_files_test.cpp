@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "files/file_request.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::TestMachine;
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> bytes(size_t n, uint8_t value) { return std::vector<uint8_t>(n, value); }
+
+bool store(TestMachine& t, const char* name, const std::vector<uint8_t>& b, bool keep_tail = false) {
+    return files::replace_file(t.m(), name, b, keep_tail);
+}
+
+// Every entry of the folder but the named ones: what a store left behind.
+std::vector<std::string> others(const TestMachine& t, std::initializer_list<std::string> expected) {
+    std::vector<std::string> left;
+    for (const auto& name : t.folder.names())
+        if (std::find(expected.begin(), expected.end(), name) == expected.end()) left.push_back(name);
+    return left;
+}
+
+TEST(DosFiles, AStoreNeverWritesThroughWhatLiesAtATemporaryName) {
+    TestMachine t;
+    // What an earlier version left or someone planted where it put its
+    // temporaries: a hard link to a file outside, a link, a folder.
+    auto outside = t.folder.path() / "outside";
+    fs::create_directory(outside);
+    std::ofstream(outside / "victim") << "keep me";
+    fs::create_hard_link(outside / "victim", t.folder.path() / "1$");
+    fs::create_symlink(outside / "victim", t.folder.path() / "2$");
+    fs::create_directory(t.folder.path() / "3$");
+    fs::create_directory(t.folder.path() / "h$");
+    for (const char* name : {"g1", "g2", "g3", "hs"}) EXPECT_TRUE(store(t, name, bytes(484, 7))) << name;
+    std::ifstream in(outside / "victim");
+    std::string victim((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(victim, "keep me");
+    EXPECT_EQ(t.folder.read("g1"), bytes(484, 7));
+    EXPECT_EQ(t.folder.read("g3"), bytes(484, 7));
+    EXPECT_EQ(others(t, {"g1", "g2", "g3", "hs", "1$", "2$", "3$", "h$", "outside"}), std::vector<std::string>{});
+}
+
+TEST(DosFiles, TemporariesAreUniqueAndThrownAwayUnlessCommitted) {
+    TestMachine t;
+    auto& dos = t.m().pc.files();
+    auto a = dos.create_temporary("g1");
+    auto b = dos.create_temporary("g1");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(t.folder.names().size(), 2u);
+    std::vector<uint8_t> data{1, 2, 3};
+    EXPECT_TRUE(dos.write(*a, data));
+    EXPECT_TRUE(dos.close(*b));
+    EXPECT_TRUE(dos.commit(*a, "g1"));
+    EXPECT_EQ(t.folder.names(), std::vector<std::string>{"g1"});
+    EXPECT_EQ(t.folder.read("g1"), data);
+    EXPECT_EQ(dos.open_count(), 0u);
+    EXPECT_FALSE(dos.commit(*a, "g1"));  // the handle is gone
+}
+
+TEST(DosFiles, AFileMadeReadOnlyIsNotReplaced) {
+    TestMachine t;
+    for (const char* name : {"g1", "hs"}) {
+        t.folder.write(name, bytes(484, 1));
+        fs::permissions(t.folder.path() / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_FALSE(store(t, name, bytes(484, 2))) << name;
+        EXPECT_EQ(t.folder.read(name), bytes(484, 1)) << name;
+        EXPECT_EQ(fs::status(t.folder.path() / name).permissions(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    // Nor is a link or a folder at the name; a writable file keeps its mode.
+    fs::create_symlink(t.folder.path() / "g1", t.folder.path() / "g2");
+    fs::create_directory(t.folder.path() / "g3");
+    EXPECT_FALSE(store(t, "g2", bytes(484, 2)));
+    EXPECT_FALSE(store(t, "g3", bytes(484, 2)));
+    EXPECT_TRUE(fs::is_symlink(t.folder.path() / "g2"));
+    t.folder.write("t0", bytes(4, 1));
+    fs::permissions(t.folder.path() / "t0", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(store(t, "t0", bytes(4, 2)));
+    EXPECT_EQ(fs::status(t.folder.path() / "t0").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(others(t, {"g1", "g2", "g3", "hs", "t0"}), std::vector<std::string>{});
+}
+
+TEST(DosFiles, AFileSizeLimitFailsTheStoreAndKeepsTheOldFile) {
+    TestMachine t;
+    t.folder.write("g1", bytes(484, 1));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool stored = store(t, "g1", bytes(484, 2));
+    bool stored_short = store(t, "g2", bytes(50, 2));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(stored);
+    EXPECT_TRUE(stored_short);
+    EXPECT_EQ(t.folder.read("g1"), bytes(484, 1));
+    EXPECT_EQ(t.m().pc.files().last_error(), pc::DosFiles::error_write_fault);
+    EXPECT_EQ(others(t, {"g1", "g2"}), std::vector<std::string>{});
+}
+
+TEST(DosFiles, AStoreOverALongerTemporaryKeepsOnlyItsOwnBytes) {
+    // An interrupted store left a long temporary under the old name and under
+    // a name of today's kind; neither may lend its tail to the next store.
+    TestMachine t;
+    t.folder.write("1$", bytes(900, 0xEE));
+    t.folder.write("g1", bytes(600, 0xAB));
+    EXPECT_TRUE(store(t, "g1", bytes(484, 2), true));
+    auto stored = t.folder.read("g1");
+    ASSERT_EQ(stored.size(), 600u);
+    EXPECT_TRUE(std::all_of(stored.begin(), stored.begin() + 484, [](uint8_t b) { return b == 2; }));
+    EXPECT_TRUE(std::all_of(stored.begin() + 484, stored.end(), [](uint8_t b) { return b == 0xAB; }));
+    EXPECT_TRUE(store(t, "g2", bytes(484, 3), true));
+    EXPECT_EQ(t.folder.read("g2"), bytes(484, 3));
+}
+
+TEST(DosFiles, SettingTheFolderRemovesOnlyTheTemporariesACrashLeft) {
+    TestMachine t;
+    const char* stale[] = {".g1-abc123", ".hs-000000", ".g3-zzzzzz"};
+    for (const char* name : stale) t.folder.write(name, bytes(900, 1));
+    // Not ours: other names, a folder or a link of that form, player files.
+    const char* kept[] = {".g1-abc12", ".xx-abc123", ".g1-ABC123", "g1", "notes.txt", "hs.bad"};
+    for (const char* name : kept) t.folder.write(name, bytes(3, 1));
+    fs::create_directory(t.folder.path() / ".g2-folder");
+    fs::create_symlink(t.folder.path() / "g1", t.folder.path() / ".g2-linkxx");
+    t.m().pc.files().set_folder(t.folder.path());
+    for (const char* name : stale) EXPECT_FALSE(t.folder.exists(name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(t.folder.exists(name)) << name;
+    EXPECT_TRUE(fs::is_directory(t.folder.path() / ".g2-folder"));
+    EXPECT_TRUE(fs::is_symlink(t.folder.path() / ".g2-linkxx"));
+}
+
+TEST(DosFiles, AnUnusableFileIsKeptBesideItReplacingAnOlderCopy) {
+    TestMachine t;
+    t.folder.write("hs", bytes(235, 5));
+    t.folder.write("hs.bad", bytes(10, 9));
+    auto& dos = t.m().pc.files();
+    EXPECT_TRUE(dos.keep_unusable("hs"));
+    EXPECT_EQ(t.folder.read("hs.bad"), bytes(235, 5));
+    EXPECT_TRUE(store(t, "hs", bytes(234, 0)));
+    EXPECT_EQ(t.folder.read("hs.bad"), bytes(235, 5));
+    EXPECT_EQ(t.folder.read("hs"), bytes(234, 0));
+    EXPECT_FALSE(dos.keep_unusable("g2"));  // nothing there
+    EXPECT_FALSE(dos.keep_unusable("xx"));  // no name of the game
+    EXPECT_EQ(t.folder.names(), (std::vector<std::string>{"hs", "hs.bad"}));
+}
+
+TEST(DosFiles, AnOpenTellsAMissingFileFromOneThatCannotBeUsed) {
+    TestMachine t;
+    auto& dos = t.m().pc.files();
+    EXPECT_FALSE(dos.open("g1"));
+    EXPECT_EQ(dos.last_error(), pc::DosFiles::error_file_not_found);
+    fs::create_directory(t.folder.path() / "g1");
+    ::mkfifo((t.folder.path() / "g2").c_str(), 0644);  // opened without waiting for a writer
+    for (const char* name : {"g1", "g2"}) {
+        EXPECT_FALSE(dos.open(name)) << name;
+        EXPECT_EQ(dos.last_error(), pc::DosFiles::error_access_denied) << name;
+    }
+}
+
+}  // namespace
