@@ -2,6 +2,7 @@
 // rendering.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <random>
 
@@ -184,6 +185,79 @@ TEST(RaBuilder, RefusesPicturesBeyondTheFormat) {
 }
 
 std::string tool() { return testing_support::binary_dir() + "/hideout-pic"; }
+
+// A screen of 8 by 6 pixels, each a colour of its own (red = x, green = y).
+host::Image numbered_screen(int width = 8, int height = 6) {
+    host::Image screen{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &screen.rgb[(static_cast<size_t>(y) * width + x) * 3];
+            p[0] = static_cast<uint8_t>(x * 10);
+            p[1] = static_cast<uint8_t>(y * 10);
+            p[2] = 7;
+        }
+    return screen;
+}
+
+std::array<int, 3> at(const host::Image& image, int x, int y) {
+    const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+    return {p[0], p[1], p[2]};
+}
+
+TEST(PictureToolIcon, MagnifiesByWholeNumbersAndShrinksByWholeBlocks) {
+    auto screen = numbered_screen();
+    struct Case {
+        int centre_x, centre_y, span, size;
+        int left, top, magnify, shrink;  // the square cut and how it is scaled
+    };
+    const Case cases[] = {
+        {4, 3, 4, 4, 2, 1, 1, 1},   // one to one
+        {4, 3, 2, 8, 3, 2, 4, 1},   // two pixels, each a block of 4 by 4
+        {4, 3, 4, 6, 1, 0, 1, 1},   // 6 is no whole multiple of 4: more of the screen at 1:1
+        {4, 3, 4, 2, 2, 1, 1, 2},   // four pixels averaged in blocks of 2 by 2
+        {0, 0, 2, 4, 0, 0, 2, 1},   // a corner: the square moves inside the screen
+        {9, 9, 2, 4, 6, 4, 2, 1},
+    };
+    for (const auto& c : cases) {
+        auto icon = picture_tool::icon_from(screen, c.centre_x, c.centre_y, c.span, c.size);
+        ASSERT_EQ(icon.width, c.size);
+        ASSERT_EQ(icon.height, c.size);
+        ASSERT_EQ(icon.rgb.size(), static_cast<size_t>(c.size) * c.size * 3);
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                int sx = c.left + x * c.shrink / c.magnify, sy = c.top + y * c.shrink / c.magnify;
+                std::array<int, 3> want = at(screen, sx, sy);
+                if (c.shrink > 1) want = {want[0] + 5, want[1] + 5, 7};  // the mean of the block
+                EXPECT_EQ(at(icon, x, y), want) << "span " << c.span << " size " << c.size << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(PictureToolIcon, RefusesSizesItCannotMake) {
+    auto screen = numbered_screen();
+    EXPECT_THROW(picture_tool::icon_from(screen, 4, 3, 4, 0), picture_tool::AssemblyError);
+    EXPECT_THROW(picture_tool::icon_from(screen, 4, 3, 0, 4), picture_tool::AssemblyError);
+    EXPECT_THROW(picture_tool::icon_from(screen, 4, 3, 7, 7), picture_tool::AssemblyError);  // taller than the screen
+    EXPECT_THROW(picture_tool::icon_from(screen, 4, 3, 7, 2), picture_tool::AssemblyError);  // 2 blocks of 4: 8 rows
+}
+
+TEST(PictureToolCommand, CutsIconsFromTheTitle) {
+    ScratchFolder folder;
+    auto out = (folder.path() / "icon.png").string();
+    auto r = testing_support::run_process(tool() + " icon " + testing_support::binary_dir() +
+                                          "/game/t0 " + out + " --size 48 --span 40 --centre 58 31 2>&1");
+    ASSERT_EQ(r.status, 0) << r.output;
+    Bytes png = folder.read("icon.png");
+    ASSERT_GT(png.size(), 24u);
+    // The PNG header's width and height.
+    EXPECT_EQ((Bytes{png[16], png[17], png[18], png[19], png[20], png[21], png[22], png[23]}),
+              (Bytes{0, 0, 0, 48, 0, 0, 0, 48}));
+    r = testing_support::run_process(tool() + " icon " + testing_support::binary_dir() + "/game/t0 " + out +
+                                     " --size 300 --span 300 2>&1");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("too small"), std::string::npos) << r.output;
+}
+
 
 TEST(PictureToolCommand, RendersVideoMemoryAsTheGameDrawsIt) {
     ScratchFolder folder;

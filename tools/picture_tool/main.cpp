@@ -60,6 +60,18 @@ int main(int argc, char** argv) {
     ra_cmd->add_option("PICTURES", ra_items, "N=FILE for each picture");
     ra_cmd->add_option("--list", ra_list, "a list file of N FILE lines");
 
+    std::string icon_in, icon_out, icon_machine = "cga";
+    int icon_size = 0, icon_span = 0;
+    std::pair<int, int> icon_centre{160, 100};
+    auto* icon_cmd = app.add_subcommand("icon", "cut a square icon out of a picture, with sharp pixels");
+    icon_cmd->add_option("IN", icon_in, "an assembled picture or a .pic source")->required();
+    icon_cmd->add_option("OUT", icon_out, "the PNG to write")->required();
+    icon_cmd->add_option("--size", icon_size, "the icon's width and height in pixels")->required()->check(CLI::Range(1, 1024));
+    icon_cmd->add_option("--span", icon_span, "how many screen pixels across the icon shows at least")
+        ->required()->check(CLI::Range(1, 1024));
+    icon_cmd->add_option("--centre", icon_centre, "the screen pixel X Y at the icon's centre (default 160 100)");
+    icon_cmd->add_option("--machine", icon_machine, "the PC to draw on")->check(CLI::IsMember({"cga", "pcjr", "hercules"}));
+
     add_review_commands(app);
 
     CLI11_PARSE(app, argc, argv);
@@ -92,6 +104,10 @@ int main(int argc, char** argv) {
             options.png = png;
             if (!vram.empty()) options.vram = vram;
             if (!render(read_picture(render_in), options)) return fail("cannot write the output files");
+        } else if (*icon_cmd) {
+            auto screen = rendered_image(read_picture(icon_in), *pc::parse_machine_kind(icon_machine));
+            auto icon = icon_from(screen, icon_centre.first, icon_centre.second, icon_span, icon_size);
+            if (!host::write_png(icon, icon_out)) return fail("cannot write " + icon_out);
         } else if (*ra_cmd) {
             std::map<int, std::filesystem::path> sources;
             if (!ra_list.empty()) sources = read_ra_list(ra_list);

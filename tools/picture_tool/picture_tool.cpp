@@ -1,5 +1,6 @@
 #include "picture_tool.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +66,52 @@ std::map<int, std::filesystem::path> read_ra_list(const std::filesystem::path& l
         out[n] = list.parent_path() / file;
     }
     return out;
+}
+
+host::Image rendered_image(const Bytes& program, pc::MachineKind machine) {
+    Machine m(machine);
+    graphics::select_adapter(m, false);
+    graphics::enter_graphics_mode(m);
+    graphics::draw_picture(m, program);
+    return host::displayed_image(m);
+}
+
+host::Image icon_from(const host::Image& screen, int centre_x, int centre_y, int span, int size) {
+    if (size < 1 || size > 1024) throw AssemblyError("the icon size must be 1 to 1024, not " + std::to_string(size));
+    if (span < 1 || span > 1024) throw AssemblyError("the span must be 1 to 1024, not " + std::to_string(span));
+    // Magnify by a whole number, or shrink by averaging whole blocks.
+    int magnify = size >= span ? size / span : 1;
+    int shrink = size >= span ? 1 : (span + size - 1) / size;
+    int side = size >= span ? (size + magnify - 1) / magnify : size * shrink;  // screen pixels across
+    if (side > screen.width || side > screen.height)
+        throw AssemblyError("the image is " + std::to_string(screen.width) + " by " + std::to_string(screen.height) +
+                            ", too small for a square of " + std::to_string(side));
+    int left = std::clamp(centre_x - side / 2, 0, screen.width - side);
+    int top = std::clamp(centre_y - side / 2, 0, screen.height - side);
+    // A magnified square may be a few pixels larger than the icon: trim its
+    // edges evenly.
+    int trim = (side * magnify - size) / 2;
+
+    host::Image icon;
+    icon.width = icon.height = size;
+    icon.rgb.resize(static_cast<size_t>(size) * size * 3);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < shrink; ++dy) {
+                for (int dx = 0; dx < shrink; ++dx) {
+                    int sx = left + (shrink == 1 ? (x + trim) / magnify : x * shrink + dx);
+                    int sy = top + (shrink == 1 ? (y + trim) / magnify : y * shrink + dy);
+                    const uint8_t* p = &screen.rgb[(static_cast<size_t>(sy) * screen.width + sx) * 3];
+                    for (int c = 0; c < 3; ++c) sum[c] += p[c];
+                }
+            }
+            uint8_t* q = &icon.rgb[(static_cast<size_t>(y) * size + x) * 3];
+            int blocks = shrink * shrink;
+            for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>((sum[c] + blocks / 2) / blocks);
+        }
+    }
+    return icon;
 }
 
 bool render(const Bytes& program, const RenderOptions& options) {

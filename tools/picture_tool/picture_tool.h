@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "host/screen_capture.h"
 #include "picture_assembly.h"
 #include "pc/pc.h"
 
@@ -33,5 +34,18 @@ struct RenderOptions {
 // Draws the program on a fresh machine of that kind and writes the files
 // asked for; false if one cannot be written.
 bool render(const Bytes& program, const RenderOptions& options);
+
+// The screen as the card shows it after drawing the program on a fresh
+// machine of that kind.
+host::Image rendered_image(const Bytes& program, pc::MachineKind machine);
+
+// A square icon of size by size pixels cut from a screen image: the square of
+// side span centred on (centre_x, centre_y), moved inside the image where it
+// would stick out. Pixels stay sharp: a size of at least span shows a
+// slightly larger square magnified by a whole number (each screen pixel a
+// block of equal pixels); a smaller size averages whole blocks of screen
+// pixels. Throws AssemblyError when the size or the span is not 1 to 1024, or
+// the image is smaller than the square the icon needs.
+host::Image icon_from(const host::Image& screen, int centre_x, int centre_y, int span, int size);
 
 }  // namespace picture_tool

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The files a desktop reads about the game: the menu entry, the AppStream
+# metainfo and the manual page, each checked by the tool its readers use.
+# Usage: dist_files_test.sh SOURCE_DIST_DIR BUILT_DIST_DIR
+set -uo pipefail
+src=$1
+built=$2
+id=io.github.hideout_game.Hideout
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+out=$(desktop-file-validate "$src/$id.desktop" 2>&1) || fail "desktop-file-validate: $out"
+[ -z "$out" ] || fail "desktop-file-validate says: $out"
+
+out=$(appstreamcli validate --no-net --pedantic "$built/$id.metainfo.xml" 2>&1) || fail "appstreamcli: $out"
+# The one pedantic remark allowed: the capital letter of the identifier's
+# last part, which AppStream itself recommends for applications.
+remarks=$(grep -E '^[EWIP]:' <<<"$out" | grep -v 'cid-contains-uppercase-letter')
+[ -z "$remarks" ] || fail "appstreamcli says: $remarks"
+
+out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$built/hideout.6" 2>&1 >/dev/null)
+[ -z "$out" ] || fail "man -l says: $out"
+out=$(groff -ww -z -man "$built/hideout.6" 2>&1)
+[ -z "$out" ] || fail "groff says: $out"
+# The compressed page is the same page.
+cmp -s <(gzip -dc "$built/hideout.6.gz") "$built/hideout.6" || fail "hideout.6.gz is not hideout.6"
+# The whatis entry that man -k and menus show.
+out=$(lexgrog "$built/hideout.6" 2>&1) || fail "lexgrog: $out"
+grep -q 'hideout - a turn-based chase' <<<"$out" || fail "lexgrog gives: $out"
+
+# Every option the program knows is in the manual page.
+for option in $("$built/../hideout" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
+  man_option=${option//-/\\\\-}
+  grep -q -- "$man_option" "$built/hideout.6" || fail "the manual page does not describe $option"
+done
+
+exit $status
