@@ -7,7 +7,7 @@
 #include "graphics/display_geometry.h"
 #include "graphics/picture.h"
 #include "graphics/picture_files.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

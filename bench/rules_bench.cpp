@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "rules/draw_check.h"
+#include "tools/data_compiler/draw_check.h"
 #include "rules/setup.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void proof(benchmark::State& state) {
         state.SkipWithError("run from the build folder: game/g0 is missing");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(rules::endless_draw_fault(data));
+    for (auto _ : state) benchmark::DoNotOptimize(data_tools::endless_draw_fault(data));
 }
 BENCHMARK(proof)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace files {
 
-const std::vector<std::string>& data_file_names() {
-    // The data files and the saved games.
-    static const std::vector<std::string> names = {"dj", "t0", "t1", "g0", "jj", "mp", "xa", "ra",
-                                                   "hs", "g1", "g2", "g3"};
-    return names;
-}
 
 void set_file_name(Machine& m, std::string_view two_letters) {
     auto& name = m.file_request.file_name;

@@ -1,7 +1,7 @@
 #include "graphics/area_fill.h"
 
 #include "graphics/plotting.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace graphics {
 

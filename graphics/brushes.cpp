@@ -2,7 +2,7 @@
 
 #include "graphics/picture_font.h"
 #include "graphics/plotting.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace graphics {
 

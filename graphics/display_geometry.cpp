@@ -1,21 +1,9 @@
 #include "graphics/display_geometry.h"
 
 #include "graphics/patterns.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace graphics {
-
-const RowTables& row_tables() {
-    static const RowTables tables = [] {
-        RowTables t{};
-        for (unsigned s = 0; s < t.colour.size(); ++s)
-            t.colour[s] = static_cast<uint16_t>(0x2000 * (s % 2) + 80 * (s / 2));
-        for (unsigned s = 0; s < t.hercules.size(); ++s)
-            t.hercules[s] = static_cast<uint16_t>(0x2000 * (s % 4) + 90 * (s / 4));
-        return t;
-    }();
-    return tables;
-}
 
 const std::array<uint8_t, 12> hercules_graphics_crtc = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02,
                                                         0x57, 0x57, 0x02, 0x03, 0x00, 0x00};

@@ -1,23 +1,16 @@
-// Pattern tables: the 4-pixel bitmaps and the pairs of them (even scan
-// lines / odd scan lines) that fills, characters and brushes paint with.
+// The pattern tables at work: the PCjr's own tables and the current
+// pattern that fills, characters and brushes paint with.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "machine/graphics_records.h"
+
 struct Machine;
 
 namespace graphics {
 
-constexpr unsigned pattern_bitmap_count = 198;
-constexpr unsigned pattern_count = 108;
-
-struct PatternTables {
-    std::array<uint16_t, pattern_bitmap_count> bitmaps;            // each word holds its byte twice
-    std::array<std::array<uint8_t, 2>, pattern_count> table;       // {even row bitmap, odd row bitmap}
-};
-
-const PatternTables& colour_patterns();
 const PatternTables& pcjr_patterns();
 
 // Copies the PCjr tables over the machine's pattern tables.

@@ -37,7 +37,7 @@
 #include "graphics/brushes.h"
 #include "graphics/patterns.h"
 #include "graphics/plotting.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace graphics {
 

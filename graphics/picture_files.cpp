@@ -5,7 +5,7 @@
 
 #include "files/file_request.h"
 #include "graphics/picture.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace graphics {
 

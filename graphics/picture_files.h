@@ -5,24 +5,11 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/graphics_records.h"
+
 struct Machine;
 
 namespace graphics {
-
-constexpr uint16_t site_picture_limit = 4096;  // bytes of picture_buffer
-constexpr uint8_t site_picture_count = 64;     // picture numbers 0 to 63
-constexpr uint8_t no_site_picture = 0xFF;
-
-struct PictureMemory {
-    std::array<uint8_t, site_picture_limit> picture_buffer{};
-    // Bytes of picture_buffer that hold the site picture last loaded.
-    uint16_t site_picture_length = 0;
-    std::array<uint8_t, 6144> map_picture{};
-    std::array<uint8_t, 1536> overlay_picture{};
-    uint8_t cached_site_picture = no_site_picture;
-    std::array<uint8_t, 14400> picture_save_buffer{};
-    std::array<uint8_t, 6> marker_program{0x60, 0x00, 0xE0, 0x00, 0x00, 0x00};
-};
 
 // Draws picture n of "ra", reading the file only when the buffer does not
 // hold that picture already.

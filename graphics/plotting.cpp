@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "graphics/patterns.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace graphics {
 

@@ -1,46 +1,32 @@
 #include "host/headless_host.h"
 
-#include "host/screen_capture.h"
-#include "startup/machine.h"
-
 namespace host {
 
-void write_captures(const Machine& m, const CaptureFiles& files) {
-    if (files.screen_text) write_text_file(screen_text_joined(m), *files.screen_text);
-    if (files.screenshot) write_png(displayed_image(m), *files.screenshot);
-    if (files.vram) write_vram(m, *files.vram);
-}
+HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, HeadlessOutputs outputs)
+    : events_(script.begin(), script.end()), outputs_(std::move(outputs)) {}
 
-void write_dump(const Machine& m, const std::string& path) {
-    write_text_file(screen_text_joined(m), path + ".txt");
-    write_png(displayed_image(m), path + ".png");
-}
-
-HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, CaptureFiles captures)
-    : events_(script.begin(), script.end()), captures_(std::move(captures)) {}
-
-void HeadlessHost::run_dumps() {
+void HeadlessHost::run_dumps(const pc::Pc& pc) {
     while (!events_.empty() && events_.front().kind == ScriptEvent::Kind::dump) {
-        if (machine_) write_dump(*machine_, events_.front().path);
+        if (outputs_.dump) outputs_.dump(pc, events_.front().path);
         events_.pop_front();
     }
 }
 
-void HeadlessHost::end_of_script() {
-    finish();
+void HeadlessHost::end_of_script(const pc::Pc& pc) {
+    finish(pc);
     throw pc::ProgramExit{0};
 }
 
-void HeadlessHost::finish() {
-    if (captured_ || !machine_) return;
-    captured_ = true;
-    write_captures(*machine_, captures_);
+void HeadlessHost::finish(const pc::Pc& pc) {
+    if (finished_) return;
+    finished_ = true;
+    if (outputs_.finish) outputs_.finish(pc);
 }
 
-bool HeadlessHost::key_waiting(pc::Pc&) {
+bool HeadlessHost::key_waiting(pc::Pc& pc) {
     for (;;) {
-        run_dumps();
-        if (events_.empty()) end_of_script();
+        run_dumps(pc);
+        if (events_.empty()) end_of_script(pc);
         ScriptEvent& next = events_.front();
         if (next.kind == ScriptEvent::Kind::key) return true;
         if (next.kind == ScriptEvent::Kind::wait) {

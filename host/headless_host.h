@@ -1,51 +1,44 @@
-// The headless front end: keys come only from a key script, delays take no
-// time, and when the script runs out the screen is written to the files
-// asked for and the program ends with status 0.
+// The headless front end: keys come only from a key script and delays take
+// no time. At a {dump PATH} and when the script runs out it hands the PC to
+// the outputs it was given (the program's entry wires the screen captures);
+// when the script runs out it then ends the program with status 0.
 #pragma once
 
 #include <deque>
-#include <filesystem>
-#include <optional>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "host/key_script.h"
 #include "pc/pc.h"
 
-struct Machine;
-
 namespace host {
 
-struct CaptureFiles {
-    std::optional<std::filesystem::path> screen_text;
-    std::optional<std::filesystem::path> screenshot;
-    std::optional<std::filesystem::path> vram;
+struct HeadlessOutputs {
+    // {dump PATH}: write the screen as it is now under PATH.
+    std::function<void(const pc::Pc& pc, const std::string& path)> dump;
+    // The end of the run, by the script running out or by finish().
+    std::function<void(const pc::Pc& pc)> finish;
 };
-
-// Writes the files asked for, as the screen is now.
-void write_captures(const Machine& m, const CaptureFiles& files);
-// Writes PATH.txt and PATH.png.
-void write_dump(const Machine& m, const std::string& path);
 
 class HeadlessHost : public pc::Host {
 public:
-    HeadlessHost(std::vector<ScriptEvent> script, CaptureFiles captures);
-    void attach(const Machine& m) { machine_ = &m; }
+    explicit HeadlessHost(std::vector<ScriptEvent> script, HeadlessOutputs outputs = {});
 
     bool key_waiting(pc::Pc& pc) override;
     uint8_t read_key(pc::Pc& pc) override;
 
     bool script_done() const { return events_.empty(); }
-    // Writes the capture files unless the end of the script already did.
-    void finish();
+    // Runs the finish output unless the end of the script already did.
+    void finish(const pc::Pc& pc);
 
 private:
-    void run_dumps();
-    [[noreturn]] void end_of_script();
+    void run_dumps(const pc::Pc& pc);
+    [[noreturn]] void end_of_script(const pc::Pc& pc);
 
     std::deque<ScriptEvent> events_;
-    CaptureFiles captures_;
-    const Machine* machine_ = nullptr;
-    bool captured_ = false;
+    HeadlessOutputs outputs_;
+    bool finished_ = false;
 };
 
 }  // namespace host

@@ -7,9 +7,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "host/screen_capture.h"
 #include "host/window_keys.h"
-#include "startup/machine.h"
+#include "pc/display.h"
 
 namespace host {
 
@@ -50,7 +49,7 @@ bool WindowHost::open(pc::MachineKind kind) {
     Size least = four_by_three(card_);
     SDL_SetWindowMinimumSize(window_, least.w / 2, least.h / 2);
     SDL_StartTextInput();
-    draw();
+    draw(nullptr);
     return true;
 }
 
@@ -100,11 +99,12 @@ void WindowHost::pump_events() {
     while (SDL_PollEvent(&e)) handle(e);
 }
 
-void WindowHost::draw() {
-    if (machine_) {
-        Image image = displayed_image(*machine_);
+void WindowHost::draw(const pc::Pc* pc) {
+    if (pc && picture_pending_) {
+        pc::Image image = pc::displayed_image(*pc);
         SDL_UpdateTexture(texture_, nullptr, image.rgb.data(), image.width * 3);
-        shown_generation_ = machine_->pc.video_generation();
+        picture_pending_ = false;
+        has_picture_ = true;
     }
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
@@ -112,18 +112,21 @@ void WindowHost::draw() {
     SDL_Rect dst{r.x, r.y, r.w, r.h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (machine_) SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    if (has_picture_) SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
     last_draw_ms_ = SDL_GetTicks64();
     window_changed_ = false;
-    shown_once_ = machine_ != nullptr;
 }
 
 void WindowHost::refresh_if_due(const pc::Pc& pc) {
-    if (!machine_) return;
-    bool stale = !shown_once_ || window_changed_ || pc.video_generation() != shown_generation_;
-    if (!stale || SDL_GetTicks64() - last_draw_ms_ < frame_ms) return;
-    draw();
+    if (!picture_pending_ && !window_changed_) return;
+    if (SDL_GetTicks64() - last_draw_ms_ < frame_ms) return;
+    draw(&pc);
+}
+
+void WindowHost::present(const pc::Pc& pc) {
+    picture_pending_ = true;
+    refresh_if_due(pc);
 }
 
 bool WindowHost::key_waiting(pc::Pc& pc) {

@@ -1,5 +1,5 @@
 // The window front end: an SDL2 window showing the video memory as the
-// chosen card displays it, and the keyboard as the BIOS would give it.
+// chosen card displays it (pc::displayed_image), and the keyboard as the BIOS would give it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include "host/window_layout.h"
 #include "pc/pc.h"
 
-struct Machine;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -30,9 +29,12 @@ public:
     // Opens the window for the card of this machine; false (with a line on
     // standard error) when there is no display to open it on.
     bool open(pc::MachineKind kind);
-    void attach(const Machine& m) { machine_ = &m; }
 
-    // One keyboard poll: handles the window's events, refreshes the picture
+    // The picture changed: it is shown at once, or at the next poll when the
+    // last refresh is less than a frame ago.
+    void present(const pc::Pc& pc) override;
+
+    // One keyboard poll: handles the window's events, refreshes the window
     // when it is due, and when no key is queued rests about a millisecond so
     // that a key wait does not keep a processor busy.
     bool key_waiting(pc::Pc& pc) override;
@@ -55,11 +57,10 @@ private:
     void pump_events();
     void handle(const SDL_Event& e);
     void refresh_if_due(const pc::Pc& pc);
-    void draw();
+    void draw(const pc::Pc* pc);
     void toggle_fullscreen();
 
     WindowOptions options_;
-    const Machine* machine_ = nullptr;
     Size card_{};
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -71,9 +72,9 @@ private:
     // belongs to the same press and is dropped.
     bool press_gave_key_ = false;
 
-    bool shown_once_ = false;
+    bool picture_pending_ = false;  // present() came, the texture is not updated yet
+    bool has_picture_ = false;
     bool window_changed_ = true;
-    uint64_t shown_generation_ = 0;
     uint64_t last_draw_ms_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "pc/pc.h"
 
+#include "pc/display.h"
+
 #include <cstdio>
 #include <iostream>
 
@@ -24,9 +26,7 @@ std::string_view machine_kind_name(MachineKind kind) {
 }
 
 namespace {
-bool monochrome(MachineKind kind) {
-    return kind == MachineKind::hercules || kind == MachineKind::mda;
-}
+bool monochrome(MachineKind kind) { return monochrome_card(kind); }
 
 // The Hercules card's vertical retrace, seen through bit 7 of the status
 // port: a frame lasts this many status reads, of which the last part is retrace.
@@ -108,18 +108,29 @@ uint8_t Pc::model_byte() const {
     return kind_ == MachineKind::pcjr ? 0xFD : 0xFF;
 }
 
+void Pc::present_if_changed() {
+    if (!host_ || presented_generation_ == video_generation_) return;
+    presented_generation_ = video_generation_;
+    host_->present(*this);
+}
+
 bool Pc::bios_key_waiting() {
     ++key_polls_;
-    return host_ && host_->key_waiting(*this);
+    if (!host_) return false;
+    present_if_changed();
+    return host_->key_waiting(*this);
 }
 
 uint8_t Pc::bios_read_key() {
     if (!host_) dos_terminate(0);
+    present_if_changed();
     return host_->read_key(*this);
 }
 
 void Pc::delay(unsigned units) {
-    if (host_) host_->delay(*this, units);
+    if (!host_) return;
+    present_if_changed();
+    host_->delay(*this, units);
 }
 
 void Pc::dos_print(std::string_view text) {

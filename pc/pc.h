@@ -32,9 +32,16 @@ class Pc;
 
 // What the front end supplies behind the BIOS keyboard, the passing of real
 // time and the monitor. A machine without a host has no keys and no clock.
+//
+// The PC calls present() whenever the game waits (a keyboard test, a key read,
+// a picture delay) and the picture has changed since the last call, just
+// before the wait itself; the host reads what to show with
+// pc::displayed_image (pc/display.h). A host that shows nothing ignores it.
 class Host {
 public:
     virtual ~Host() = default;
+    // The picture changed: show pc::displayed_image(pc).
+    virtual void present(const Pc& pc) { (void)pc; }
     // BIOS keyboard test (int 16h, function 01h): is a key waiting?
     virtual bool key_waiting(Pc& pc) = 0;
     // BIOS keyboard read (int 16h, function 00h): the ASCII code of the next
@@ -176,6 +183,8 @@ public:
     bool bios_key_waiting();
     uint8_t bios_read_key();
     uint64_t key_polls() const { return key_polls_; }
+    // The video generation last handed to Host::present.
+    uint64_t presented_generation() const { return presented_generation_; }
 
     // The picture delay: real time passes for `units` delay units.
     void delay(unsigned units);
@@ -205,7 +214,11 @@ private:
     uint8_t palette_ = 0;
     uint8_t background_ = 0;
 
+    // Hands the picture to the host when it changed since it was last shown.
+    void present_if_changed();
+
     uint64_t key_polls_ = 0;
+    uint64_t presented_generation_ = ~uint64_t{0};
     DosFiles files_;
     std::string printed_;
 };

@@ -1,7 +1,7 @@
 #include "rules/case_data.h"
 
 #include "files/file_request.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace rules {
 

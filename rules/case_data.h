@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "rules/game_records.h"
+#include "machine/game_records.h"
 
 struct Machine;
 

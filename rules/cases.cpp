@@ -1,6 +1,6 @@
 #include "rules/cases.h"
 
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/fields.h"
 
 namespace rules {

@@ -1,7 +1,7 @@
 #include "rules/draw_limit.h"
 
 #include "graphics/display_geometry.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace rules {
 

@@ -4,7 +4,7 @@
 
 #include "rules/cases.h"
 #include "rules/totals.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
 #include "text/keyboard.h"

@@ -1,6 +1,6 @@
 #include "rules/game_number.h"
 
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/console.h"
 #include "text/keyboard.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "rules/game_records.h"
+#include "machine/game_records.h"
 
 namespace rules {
 
@@ -64,23 +64,6 @@ void enter_team(HighScoreTable& t, const GameState& g, uint16_t score) {
 }
 
 }  // namespace
-
-HighScoreTable built_in_high_scores() {
-    HighScoreTable t{};
-    for (size_t table : {solo_scores_offset, competitive_scores_offset})
-        for (size_t k = 0; k < 3; ++k) std::memcpy(&t[table + score_entry_size * k + 2], "---    ", 7);
-    for (size_t k = 0; k < 3; ++k) {
-        uint8_t* entry = &t[team_scores_offset + score_entry_size * k];
-        entry[2] = team_name_block_offsets[k];
-        std::memset(entry + 5, 0xFF, 5);
-        uint8_t* block = &t[team_name_block_offsets[k]];
-        std::memset(block, ' ', team_name_block_size);
-        std::memcpy(block, "---", 3);
-        block[23] = 0;
-        block[47] = 0;
-    }
-    return t;
-}
 
 bool high_score_file_sound(std::span<const uint8_t> bytes) {
     if (bytes.size() != high_score_file_size) return false;

@@ -1,7 +1,8 @@
 #include "rules/high_scores.h"
 
 #include "files/file_request.h"
-#include "startup/machine.h"
+#include "rules/high_score_table.h"
+#include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
 #include "text/keyboard.h"

@@ -1,6 +1,6 @@
 #include "rules/random.h"
 
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace rules {
 

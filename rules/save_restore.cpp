@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "files/file_request.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/console.h"
 #include "text/keyboard.h"
 #include "text/messages.h"

@@ -7,8 +7,7 @@
 #include "rules/site_visit.h"
 #include "rules/status_screen.h"
 #include "rules/turns.h"
-#include "startup/machine.h"
-#include "startup/startup.h"
+#include "machine/machine.h"
 
 namespace rules {
 
@@ -24,18 +23,19 @@ Screen run_screen(Machine& m, Screen screen) {
     case Screen::status_screen: return status_screen(m);
     case Screen::end_of_case: return end_of_case(m);
     case Screen::enter_high_scores: return enter_high_scores(m);
-    case Screen::new_game_or_quit: return startup::new_game_or_quit(m);
+    case Screen::new_game_or_quit: break;
     case Screen::quit: break;
     }
-    return Screen::quit;
+    return screen;
 }
 
-void run_screens(Machine& m, Screen next) {
+Screen run_screens(Machine& m, Screen next) {
     try {
-        while (next != Screen::quit) next = run_screen(m, next);
+        while (next != Screen::new_game_or_quit && next != Screen::quit) next = run_screen(m, next);
     } catch (const EndlessDraw&) {
         end_endless_draw(m);
     }
+    return next;
 }
 
 }  // namespace rules

@@ -20,14 +20,16 @@ enum class Screen : uint8_t {
     status_screen,      // the status screen and turn menu
     end_of_case,        // the arrest attempt closed the case
     enter_high_scores,  // the game is over
-    new_game_or_quit,
+    new_game_or_quit,   // the program's spine takes over again (startup/)
     quit,
 };
 
-// Runs one screen and returns the screen it hands on to.
+// Runs one screen and returns the screen it hands on to. The screens the
+// rules do not own (new_game_or_quit, quit) are returned as they are.
 Screen run_screen(Machine& m, Screen screen);
 
-// Runs screens from `first` until one says quit.
-void run_screens(Machine& m, Screen first);
+// Runs screens from `first` until one hands on to a screen the rules do not
+// own, and returns that one.
+Screen run_screens(Machine& m, Screen first);
 
 }  // namespace rules

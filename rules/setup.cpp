@@ -6,7 +6,7 @@
 #include "rules/cases.h"
 #include "rules/draw_limit.h"
 #include "rules/save_restore.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
 #include "text/keyboard.h"

@@ -4,7 +4,7 @@
 #include "rules/end_of_case.h"
 #include "rules/money.h"
 #include "rules/save_restore.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
 #include "text/keyboard.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "rules/cases.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace rules {
 

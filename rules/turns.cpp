@@ -4,7 +4,7 @@
 #include "rules/game_number.h"
 #include "rules/save_restore.h"
 #include "rules/setup.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/console.h"
 #include "text/keyboard.h"
 #include "text/messages.h"

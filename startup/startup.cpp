@@ -8,7 +8,8 @@
 #include "graphics/picture.h"
 #include "rules/case_data.h"
 #include "rules/random.h"
-#include "startup/machine.h"
+#include "rules/screens.h"
+#include "machine/machine.h"
 #include "text/console.h"
 #include "text/keyboard.h"
 #include "text/messages.h"
@@ -107,7 +108,12 @@ rules::Screen new_game_or_quit(Machine& m) {
 int run_program(Machine& m) {
     try {
         start_up(m);
-        rules::run_screens(m, rules::Screen::start_new_game);
+        // The rules hand back to the spine at the end of every game.
+        rules::Screen next = rules::Screen::start_new_game;
+        while (next != rules::Screen::quit) {
+            next = rules::run_screens(m, next);
+            if (next == rules::Screen::new_game_or_quit) next = new_game_or_quit(m);
+        }
         graphics::restore_text_mode(m);
         return 0;
     } catch (const pc::ProgramExit& exit) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "graphics/display_geometry.h"
-#include "host/screen_capture.h"
+#include "support/screen_capture.h"
 #include "test_support.h"
 #include "text/console.h"
 #include "text/console_font.h"
@@ -63,7 +63,7 @@ TEST(ConsoleFont, PrintedCharactersReadBackExactly) {
             text::put_char(t.m(), static_cast<uint8_t>(code));
             expected.push_back(static_cast<char>(code));
         }
-        auto rows = host::screen_text(t.m());
+        auto rows = support::screen_text(t.m().pc);
         EXPECT_EQ(rows[0] + rows[1] + rows[2].substr(0, 15), expected) << pc::machine_kind_name(kind);
     }
 }

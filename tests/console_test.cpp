@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/console.h"
 #include "text/console_font.h"
 #include "graphics/display_geometry.h"

@@ -4,7 +4,7 @@
 
 #include "graphics/display_geometry.h"
 #include "graphics/patterns.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "rules/setup.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace testing_support {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/game_records.h"
+#include "machine/game_records.h"
 #include "test_support.h"
 
 namespace testing_support {

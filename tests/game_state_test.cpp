@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "rules/game_records.h"
+#include "machine/game_records.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "text/console.h"
 #include "text/keyboard.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/game_records.h"
+#include "machine/game_records.h"
 #include "text/message_charset.h"
 #include "text/messages.h"
 #include "tools/data_compiler/message_pack.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace picture_support {
 

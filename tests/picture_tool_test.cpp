@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "graphics/display_geometry.h"
 #include "graphics/picture.h"
 #include "graphics/picture_files.h"
 #include "picture_support.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "rules/game_records.h"
+#include "machine/game_records.h"
 #include "test_world.h"
 #include "tools/data_compiler/random_table_proof.h"
 

@@ -80,6 +80,7 @@ void set_up_players(Machine& m, uint16_t mode, unsigned players) {
 
 #include "rules/setup.h"
 #include "rules/turns.h"
+#include "startup/startup.h"
 
 namespace testing_support {
 
@@ -91,10 +92,18 @@ void start_fixture_game(TestMachine& t, uint16_t mode, unsigned players, uint16_
     rules::turn_start(t.m());
 }
 
+namespace {
+// One screen of the rules, or the spine's new-game-or-quit choice.
+rules::Screen run_game_screen(Machine& m, rules::Screen screen) {
+    if (screen == rules::Screen::new_game_or_quit) return startup::new_game_or_quit(m);
+    return rules::run_screen(m, screen);
+}
+}  // namespace
+
 rules::Screen run_until_keys_end(Machine& m, rules::Screen first) {
     rules::Screen next = first;
     try {
-        while (next != rules::Screen::quit) next = rules::run_screen(m, next);
+        while (next != rules::Screen::quit) next = run_game_screen(m, next);
     } catch (const pc::ProgramExit&) {
     }
     return next;
@@ -102,7 +111,7 @@ rules::Screen run_until_keys_end(Machine& m, rules::Screen first) {
 
 rules::Screen step(Machine& m, rules::Screen screen) {
     try {
-        return rules::run_screen(m, screen);
+        return run_game_screen(m, screen);
     } catch (const pc::ProgramExit&) {
         return rules::Screen::quit;
     }

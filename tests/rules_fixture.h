@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rules/game_records.h"
+#include "machine/game_records.h"
 #include "rules/screens.h"
 #include "test_support.h"
 

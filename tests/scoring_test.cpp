@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/screen_capture.h"
+#include "support/screen_capture.h"
 #include "rules/end_of_case.h"
 #include "rules/setup.h"
 #include "rules/totals.h"
@@ -124,7 +124,7 @@ TEST(Summary, TenFindsLeaveTheCapturesAndTheTotalBelowThem) {
     g.find_last = 9;
     t.set_keys("k");
     rules::summary_screen(m);
-    auto rows = host::screen_text(m);
+    auto rows = support::screen_text(m.pc);
     EXPECT_EQ(rows[17].substr(0, 10), " Hotel key");
     EXPECT_EQ(rows[17].substr(20, 14), " Museum ticket");
     EXPECT_EQ(rows[21].substr(0, 11), " Star chart");
@@ -144,7 +144,7 @@ TEST(Summary, FewerFindsKeepTheCapturesOnRow21AndTheTotalIsTheSoundOne) {
     m.game.round_count = 200;  // 1024 - 1600: below zero, it shows as 0
     t.set_keys("k");
     rules::summary_screen(m);
-    auto rows = host::screen_text(m);
+    auto rows = support::screen_text(m.pc);
     EXPECT_EQ(rows[21].substr(0, 11), "Captures: 2");
     EXPECT_EQ(rows[22].substr(0, 8), "Total: 0");
 }

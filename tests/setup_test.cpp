@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "rules/draw_check.h"
+#include "tools/data_compiler/draw_check.h"
 #include "rules/draw_limit.h"
 #include "rules/setup.h"
 #include "rules_fixture.h"
@@ -158,12 +158,12 @@ TEST(DrawCheck, ProvesASoundTableAndFindsAnEndlessDraw) {
     testing_support::TestMachine t;
     testing_support::write_fixture_world(t);
     rules::CaseData data = t.m().case_data;
-    EXPECT_EQ(rules::endless_draw_fault(data), std::nullopt);
+    EXPECT_EQ(data_tools::endless_draw_fault(data), std::nullopt);
     // A table of twos moves the generator's value by even steps only: from
     // an even state the odd positions are never drawn.
     auto table = rules::CaseData::random_table_offset;
     std::fill(data.bytes.begin() + table, data.bytes.begin() + table + 256, 2);
-    auto fault = rules::endless_draw_fault(data);
+    auto fault = data_tools::endless_draw_fault(data);
     ASSERT_TRUE(fault);
     EXPECT_NE(fault->find("never"), std::string::npos) << *fault;
 }

@@ -2,7 +2,8 @@
 
 #include <fstream>
 
-#include "host/screen_capture.h"
+#include "graphics/display_geometry.h"
+#include "support/screen_capture.h"
 #include "startup/startup.h"
 #include "test_support.h"
 
@@ -42,7 +43,7 @@ TEST(Startup, TheTitleShowsTheBannerAndTheCredits) {
         TestMachine t("", kind);
         graphics::select_adapter(t.m(), false);
         startup::show_title(t.m());
-        auto rows = host::screen_text(t.m());
+        auto rows = support::screen_text(t.m().pc);
         EXPECT_EQ(rows[12].substr(15, 9), "BRIGHTFEN");
         EXPECT_EQ(rows[20].substr(0, 4), " by ");
         EXPECT_EQ(rows[21].substr(0, 4), "    ");

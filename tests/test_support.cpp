@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "support/screen_capture.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,15 +50,22 @@ std::vector<std::string> ScratchFolder::names() const {
     return names;
 }
 
+namespace {
+// A {dump PATH} in a test's script writes the screen as the program would.
+host::HeadlessOutputs dump_outputs() {
+    host::HeadlessOutputs outputs;
+    outputs.dump = [](const pc::Pc& pc, const std::string& path) { support::write_dump(pc, path); };
+    return outputs;
+}
+}  // namespace
+
 TestMachine::TestMachine(const std::string& keys, pc::MachineKind kind)
-    : host(host::parse_key_script(keys), {}), machine(std::make_unique<Machine>(kind, &host)) {
+    : host(host::parse_key_script(keys), dump_outputs()), machine(std::make_unique<Machine>(kind, &host)) {
     machine->pc.files().set_folder(folder.path());
-    host.attach(*machine);
 }
 
 void TestMachine::set_keys(const std::string& keys) {
-    host = host::HeadlessHost(host::parse_key_script(keys), {});
-    host.attach(*machine);
+    host = host::HeadlessHost(host::parse_key_script(keys), dump_outputs());
 }
 
 ProcessResult run_process(const std::string& command) {

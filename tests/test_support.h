@@ -9,7 +9,7 @@
 
 #include "host/headless_host.h"
 #include "host/key_script.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace testing_support {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/screen_capture.h"
+#include "support/screen_capture.h"
 #include "rules/turns.h"
 #include "rules_fixture.h"
 
@@ -74,7 +74,7 @@ TEST_F(TravelFixture, TheMarkWrapsAndTheItemsSitInTwoColumns) {
     travel("{space}{space}{space}{space}");
     EXPECT_EQ(m.rules.travel_item, 0);
     EXPECT_EQ(m.rules.travel_last_item, 3);
-    auto rows = host::screen_text(m);
+    auto rows = support::screen_text(m.pc);
     EXPECT_EQ(rows[21][0], '>');
     EXPECT_EQ(rows[21][20], ' ');
     EXPECT_EQ(rules::travel_item_place(3).row, 22);
@@ -98,7 +98,7 @@ TEST_F(TravelFixture, KeysChooseTheNextScreen) {
 TEST_F(TravelFixture, TheHiddenKeysShowAndSetTheGameNumber) {
     m.game.game_number = 0x0A0B;
     travel("4%");
-    EXPECT_EQ(host::screen_text(m)[20].substr(0, 4), "0A0B");
+    EXPECT_EQ(support::screen_text(m.pc)[20].substr(0, 4), "0A0B");
     // '5' '&' and four digits set the game up again from that number.
     EXPECT_EQ(travel("5&00FF{enter}"), Screen::turn_start);
     EXPECT_EQ(m.game.game_number, 0x00FF);

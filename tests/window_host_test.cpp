@@ -11,7 +11,7 @@
 #include "host/window_host.h"
 #include "host/window_keys.h"
 #include "host/window_layout.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -106,7 +106,6 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_TRUE(window.open(pc::MachineKind::cga));
         machine = std::make_unique<Machine>(pc::MachineKind::cga, &window);
-        window.attach(*machine);
     }
     static void push_press(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod) {
         SDL_Event e{};

@@ -1,6 +1,6 @@
 #include "text/console.h"
 
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/console_font.h"
 
 namespace text {

@@ -4,17 +4,14 @@
 
 #include <cstdint>
 
+#include "machine/text_records.h"
+
 struct Machine;
 
 namespace text {
 
 constexpr uint16_t last_column = 39;
 constexpr uint16_t last_row = 24;
-
-struct Console {
-    uint16_t cursor_row = 0;
-    uint16_t cursor_column = 0;
-};
 
 uint8_t put_char(Machine& m, uint8_t code);
 void set_cursor(Machine& m, uint8_t row, uint8_t column);

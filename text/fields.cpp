@@ -1,6 +1,6 @@
 #include "text/fields.h"
 
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/console.h"
 
 namespace text {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/console.h"
 
 namespace text {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "machine/text_records.h"
+
 struct Machine;
 
 namespace text {
@@ -15,10 +17,6 @@ constexpr uint8_t key_escape = 0x1B;
 constexpr uint8_t key_backspace = 0x08;
 constexpr uint8_t key_delete = 0x7F;
 constexpr uint8_t key_space = 0x20;
-
-struct LineBuffer {
-    std::array<uint8_t, 8> bytes{};
-};
 
 uint8_t wait_key(Machine& m);
 void read_line(Machine& m);

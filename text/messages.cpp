@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
 #include "text/message_charset.h"

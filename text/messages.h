@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <span>
 
+#include "machine/text_records.h"
+
 struct Machine;
 
 namespace rules {
@@ -19,17 +21,10 @@ struct CaseData;
 
 namespace text {
 
-constexpr uint16_t first_resident_message = 0x200;
-constexpr size_t message_buffer_size = 513;
 constexpr size_t resident_block_table_words = 8;
 constexpr size_t resident_directory_words = 65;
 constexpr size_t resident_messages_per_block = 64;
-
-struct MessageState {
-    uint8_t field_selector = 0;
-    uint8_t fixed_width_numbers = 0;
-    std::array<uint8_t, message_buffer_size> message_buffer{};
-};
+constexpr uint16_t first_resident_message = 0x200;
 
 void print_message(Machine& m, uint16_t number);
 void print_resident_message(Machine& m, uint8_t n);

@@ -23,5 +23,7 @@ std::optional<WorldImages> compile_world(const std::filesystem::path& folder, Di
 // The resident store as C++ source that defines hideout_resident_store and
 // hideout_resident_store_size.
 std::string resident_store_source(const std::vector<uint8_t>& store);
+// Its header, resident_store.h, which the source includes from its own folder.
+std::string resident_store_header();
 
 }  // namespace data_tools

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "rules/case_data.h"
-#include "rules/game_records.h"
+#include "machine/game_records.h"
 #include "text/messages.h"
 #include "tools/data_compiler/message_pack.h"
 

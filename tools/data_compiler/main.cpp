@@ -52,7 +52,10 @@ int main(int argc, char** argv) {
     bool ok = write_file(g0, images->g0) && write_file(xa, images->xa) && write_file(resident, images->resident);
     if (ok && !resident_source.empty()) {
         std::string source = data_tools::resident_store_source(images->resident);
-        ok = write_file(resident_source, source.data(), source.size());
+        std::string header = data_tools::resident_store_header();
+        std::filesystem::path header_path = std::filesystem::path(resident_source).replace_filename("resident_store.h");
+        ok = write_file(resident_source, source.data(), source.size()) &&
+             write_file(header_path.string(), header.data(), header.size());
     }
     return ok ? 0 : 1;
 }

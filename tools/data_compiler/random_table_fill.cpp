@@ -1,6 +1,6 @@
 #include "tools/data_compiler/random_table_fill.h"
 
-#include "rules/game_records.h"
+#include "machine/game_records.h"
 
 namespace data_tools {
 

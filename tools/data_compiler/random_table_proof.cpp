@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "rules/draw_check.h"
-#include "rules/game_records.h"
+#include "tools/data_compiler/draw_check.h"
+#include "machine/game_records.h"
 #include "tools/data_compiler/random_table_fill.h"
 
 namespace data_tools {
@@ -14,7 +14,7 @@ std::optional<std::string> random_table_fault(const std::vector<uint8_t>& g0) {
     rules::CaseData data;
     std::copy_n(g0.begin(), std::min(g0.size(), data.bytes.size()), data.bytes.begin());
     data.set_message_directory(static_cast<uint16_t>(data.message_directory() - rules::CaseData::message_directory_bias));
-    return rules::endless_draw_fault(data);
+    return data_tools::endless_draw_fault(data);
 }
 
 std::optional<std::string> fill_and_prove_random_table(std::vector<uint8_t>& g0, size_t begin, size_t end) {

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "rules/game_records.h"
+#include "machine/game_records.h"
 #include "text/messages.h"
 #include "tools/data_compiler/message_pack.h"
 

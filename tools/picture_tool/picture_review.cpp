@@ -12,9 +12,9 @@
 #include "graphics/display_geometry.h"
 #include "graphics/picture.h"
 #include "graphics/picture_files.h"
-#include "host/screen_capture.h"
+#include "support/screen_capture.h"
 #include "rules/case_data.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 #include "startup/startup.h"
 #include "text/console.h"
 
@@ -181,7 +181,7 @@ void stamp_label(Machine& m, const std::string& label) {
 // Tiles sit on a grey ground with this many pixels between them.
 constexpr int sheet_gap = 8;
 
-void paste(host::Image& sheet, const host::Image& tile, int column, int row) {
+void paste(pc::Image& sheet, const pc::Image& tile, int column, int row) {
     int left = sheet_gap + column * (tile.width + sheet_gap), top = sheet_gap + row * (tile.height + sheet_gap);
     for (int y = 0; y < tile.height; ++y)
         std::copy_n(&tile.rgb[static_cast<size_t>(y) * tile.width * 3], tile.width * 3,
@@ -284,14 +284,14 @@ bool write_contact_sheet(const std::filesystem::path& folder, const std::filesys
     const Bytes& map = files["jj"];
     const Bytes& overlay = files["mp"];
 
-    std::vector<host::Image> tiles;
+    std::vector<pc::Image> tiles;
     auto tile = [&](const std::string& label, auto&& draw) {
         auto m = machine_of(options.machine);
         m->pc.files().set_folder(folder);
         m->case_data = data;
         draw(*m);
         stamp_label(*m, label);
-        tiles.push_back(host::displayed_image(*m));
+        tiles.push_back(pc::displayed_image(m->pc));
     };
 
     std::vector<Bytes> stages = animation_stages(files["t1"]);
@@ -324,13 +324,13 @@ bool write_contact_sheet(const std::filesystem::path& folder, const std::filesys
 
     int columns = std::max(1, options.columns);
     int rows = static_cast<int>((tiles.size() + columns - 1) / columns);
-    host::Image sheet;
+    pc::Image sheet;
     sheet.width = sheet_gap + (tiles.front().width + sheet_gap) * columns;
     sheet.height = sheet_gap + (tiles.front().height + sheet_gap) * rows;
     sheet.rgb.assign(static_cast<size_t>(sheet.width) * sheet.height * 3, 0x40);
     for (size_t i = 0; i < tiles.size(); ++i)
         paste(sheet, tiles[i], static_cast<int>(i % columns), static_cast<int>(i / columns));
-    if (!host::write_png(sheet, png)) {
+    if (!support::write_png(sheet, png)) {
         error = png.string() + ": cannot write the image";
         return false;
     }

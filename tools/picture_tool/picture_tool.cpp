@@ -7,8 +7,8 @@
 #include "graphics/display_geometry.h"
 #include "graphics/picture.h"
 #include "graphics/picture_files.h"
-#include "host/screen_capture.h"
-#include "startup/machine.h"
+#include "support/screen_capture.h"
+#include "machine/machine.h"
 
 namespace picture_tool {
 
@@ -127,8 +127,8 @@ bool render(const Bytes& program, const RenderOptions& options) {
     if (options.base) graphics::draw_picture(m, *options.base);
     graphics::draw_picture(m, program);
     bool ok = true;
-    if (options.png) ok = host::write_png(host::displayed_image(m), *options.png) && ok;
-    if (options.vram) ok = host::write_vram(m, *options.vram) && ok;
+    if (options.png) ok = support::write_png(pc::displayed_image(m.pc), *options.png) && ok;
+    if (options.vram) ok = support::write_vram(m.pc, *options.vram) && ok;
     return ok;
 }
 

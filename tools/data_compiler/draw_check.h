@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-namespace rules {
+#include "machine/game_records.h"
 
-struct CaseData;
+namespace data_tools {
 
 // Nothing when every draw finishes; otherwise what fails, for the first
 // failure found.
-std::optional<std::string> endless_draw_fault(const CaseData& data);
+std::optional<std::string> endless_draw_fault(const rules::CaseData& data);
 
-}  // namespace rules
+}  // namespace data_tools

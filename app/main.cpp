@@ -1,5 +1,6 @@
-// The program's entry: the command line sets up the stand-in machine and its
-// front end; the game itself takes nothing from the command line.
+// The program's entry: the command line chooses the stand-in PC and its
+// front end, and this file wires the two to a Machine and runs the spine.
+// The game itself takes nothing from the command line.
 #include <CLI/CLI.hpp>
 
 #include <fstream>
@@ -8,11 +9,10 @@
 
 #include "host/headless_host.h"
 #include "host/window_host.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
+#include "resident_store.h"
 #include "startup/startup.h"
-
-extern const uint8_t hideout_resident_store[];
-extern const size_t hideout_resident_store_size;
+#include "support/screen_capture.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Hideout: a turn-based chase for one to six players"};
@@ -56,17 +56,19 @@ int main(int argc, char** argv) {
             std::cerr << "hideout: key script: " << e.message << "\n";
             return 2;
         }
-        host::CaptureFiles captures;
+        support::CaptureFiles captures;
         if (!screen_text_path.empty()) captures.screen_text = screen_text_path;
         if (!screenshot_path.empty()) captures.screenshot = screenshot_path;
         if (!vram_path.empty()) captures.vram = vram_path;
-        host::HeadlessHost host(std::move(events), captures);
+        host::HeadlessOutputs outputs;
+        outputs.dump = [](const pc::Pc& pc, const std::string& path) { support::write_dump(pc, path); };
+        outputs.finish = [captures](const pc::Pc& pc) { support::write_captures(pc, captures); };
+        host::HeadlessHost host(std::move(events), std::move(outputs));
         auto machine = std::make_unique<Machine>(kind, &host);
         machine->pc.files().set_folder(dir);
         machine->resident_store = {hideout_resident_store, hideout_resident_store_size};
-        host.attach(*machine);
         int status = startup::run_program(*machine);
-        host.finish();
+        host.finish(machine->pc);
         return status;
     }
 
@@ -77,6 +79,5 @@ int main(int argc, char** argv) {
     auto machine = std::make_unique<Machine>(kind, &host);
     machine->pc.files().set_folder(dir);
     machine->resident_store = {hideout_resident_store, hideout_resident_store_size};
-    host.attach(*machine);
     return startup::run_program(*machine);
 }

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "rules/high_score_table.h"
+#include "machine/high_score_table.h"
 
 namespace rules {
 

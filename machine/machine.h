@@ -1,21 +1,19 @@
 // The whole machine: the PC stand-in and every record of the game, owned by
-// one object so that a test can make a fresh one.
+// one object so that a test can make a fresh one. This folder holds only the
+// records and what they hold at power-on; the functions over them live in
+// their subsystems (files/, text/, graphics/, rules/).
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "files/file_request.h"
-#include "graphics/display_geometry.h"
-#include "graphics/patterns.h"
-#include "graphics/picture_files.h"
-#include "graphics/picture_state.h"
+#include "machine/file_request.h"
+#include "machine/game_records.h"
+#include "machine/graphics_records.h"
+#include "machine/picture_state.h"
+#include "machine/rules_state.h"
+#include "machine/text_records.h"
 #include "pc/pc.h"
-#include "rules/game_records.h"
-#include "rules/rules_state.h"
-#include "text/console.h"
-#include "text/keyboard.h"
-#include "text/messages.h"
 
 struct Machine {
     explicit Machine(pc::MachineKind kind = pc::MachineKind::cga, pc::Host* host = nullptr);

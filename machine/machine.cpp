@@ -1,4 +1,4 @@
-#include "startup/machine.h"
+#include "machine/machine.h"
 
 Machine::Machine(pc::MachineKind kind, pc::Host* host)
     : pc(kind, host), patterns(graphics::colour_patterns()) {

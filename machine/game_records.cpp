@@ -1,4 +1,4 @@
-#include "rules/game_records.h"
+#include "machine/game_records.h"
 
 namespace rules {
 

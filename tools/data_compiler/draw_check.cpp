@@ -1,4 +1,4 @@
-#include "rules/draw_check.h"
+#include "tools/data_compiler/draw_check.h"
 
 #include <atomic>
 #include <cstring>
@@ -9,9 +9,11 @@
 #include "rules/draw_limit.h"
 #include "rules/setup.h"
 #include "rules/site_visit.h"
-#include "startup/machine.h"
+#include "machine/machine.h"
 
-namespace rules {
+namespace data_tools {
+
+using namespace rules;
 
 namespace {
 
@@ -66,7 +68,7 @@ std::optional<std::string> letter_fault(Machine& m, const std::atomic<bool>& sto
 
 }  // namespace
 
-std::optional<std::string> endless_draw_fault(const CaseData& data) {
+std::optional<std::string> endless_draw_fault(const rules::CaseData& data) {
     // Every mode and number of players, and the letter draw, is a job of its
     // own on a machine of its own, run side by side. The machines have no
     // files: the landmark records are not drawn from, so none is read.
@@ -93,4 +95,4 @@ std::optional<std::string> endless_draw_fault(const CaseData& data) {
     return std::nullopt;
 }
 
-}  // namespace rules
+}  // namespace data_tools

@@ -1,0 +1,12 @@
+#include "machine/file_request.h"
+
+namespace files {
+
+const std::vector<std::string>& data_file_names() {
+    // The data files and the saved games.
+    static const std::vector<std::string> names = {"dj", "t0", "t1", "g0", "jj", "mp", "xa", "ra",
+                                                   "hs", "g1", "g2", "g3"};
+    return names;
+}
+
+}  // namespace files
