@@ -188,8 +188,8 @@ TEST(RaBuilder, RefusesPicturesBeyondTheFormat) {
 std::string tool() { return testing_support::binary_dir() + "/hideout-pic"; }
 
 // A screen of 8 by 6 pixels, each a colour of its own (red = x, green = y).
-host::Image numbered_screen(int width = 8, int height = 6) {
-    host::Image screen{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+pc::Image numbered_screen(int width = 8, int height = 6) {
+    pc::Image screen{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint8_t* p = &screen.rgb[(static_cast<size_t>(y) * width + x) * 3];
@@ -200,7 +200,7 @@ host::Image numbered_screen(int width = 8, int height = 6) {
     return screen;
 }
 
-std::array<int, 3> at(const host::Image& image, int x, int y) {
+std::array<int, 3> at(const pc::Image& image, int x, int y) {
     const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
     return {p[0], p[1], p[2]};
 }

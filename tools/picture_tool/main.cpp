@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         } else if (*icon_cmd) {
             auto screen = rendered_image(read_picture(icon_in), *pc::parse_machine_kind(icon_machine));
             auto icon = icon_from(screen, icon_centre.first, icon_centre.second, icon_span, icon_size);
-            if (!host::write_png(icon, icon_out)) return fail("cannot write " + icon_out);
+            if (!support::write_png(icon, icon_out)) return fail("cannot write " + icon_out);
         } else if (*ra_cmd) {
             std::map<int, std::filesystem::path> sources;
             if (!ra_list.empty()) sources = read_ra_list(ra_list);

@@ -68,15 +68,15 @@ std::map<int, std::filesystem::path> read_ra_list(const std::filesystem::path& l
     return out;
 }
 
-host::Image rendered_image(const Bytes& program, pc::MachineKind machine) {
+pc::Image rendered_image(const Bytes& program, pc::MachineKind machine) {
     Machine m(machine);
     graphics::select_adapter(m, false);
     graphics::enter_graphics_mode(m);
     graphics::draw_picture(m, program);
-    return host::displayed_image(m);
+    return pc::displayed_image(m.pc);
 }
 
-host::Image icon_from(const host::Image& screen, int centre_x, int centre_y, int span, int size) {
+pc::Image icon_from(const pc::Image& screen, int centre_x, int centre_y, int span, int size) {
     if (size < 1 || size > 1024) throw AssemblyError("the icon size must be 1 to 1024, not " + std::to_string(size));
     if (span < 1 || span > 1024) throw AssemblyError("the span must be 1 to 1024, not " + std::to_string(span));
     // Magnify by a whole number, or shrink by averaging whole blocks.
@@ -92,7 +92,7 @@ host::Image icon_from(const host::Image& screen, int centre_x, int centre_y, int
     // edges evenly.
     int trim = (side * magnify - size) / 2;
 
-    host::Image icon;
+    pc::Image icon;
     icon.width = icon.height = size;
     icon.rgb.resize(static_cast<size_t>(size) * size * 3);
     for (int y = 0; y < size; ++y) {

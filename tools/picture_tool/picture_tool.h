@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host/screen_capture.h"
+#include "support/screen_capture.h"
 #include "picture_assembly.h"
 #include "pc/pc.h"
 
@@ -37,7 +37,7 @@ bool render(const Bytes& program, const RenderOptions& options);
 
 // The screen as the card shows it after drawing the program on a fresh
 // machine of that kind.
-host::Image rendered_image(const Bytes& program, pc::MachineKind machine);
+pc::Image rendered_image(const Bytes& program, pc::MachineKind machine);
 
 // A square icon of size by size pixels cut from a screen image: the square of
 // side span centred on (centre_x, centre_y), moved inside the image where it
@@ -46,6 +46,6 @@ host::Image rendered_image(const Bytes& program, pc::MachineKind machine);
 // block of equal pixels); a smaller size averages whole blocks of screen
 // pixels. Throws AssemblyError when the size or the span is not 1 to 1024, or
 // the image is smaller than the square the icon needs.
-host::Image icon_from(const host::Image& screen, int centre_x, int centre_y, int span, int size);
+pc::Image icon_from(const pc::Image& screen, int centre_x, int centre_y, int span, int size);
 
 }  // namespace picture_tool
