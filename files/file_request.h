@@ -17,6 +17,10 @@ struct Machine;
 
 namespace files {
 
+// The DOS error codes in file_error_code that callers tell apart.
+constexpr uint16_t error_file_not_found = 2;
+constexpr uint16_t error_access_denied = 5;
+
 void set_file_name(Machine& m, std::string_view two_letters);
 
 // Each returns the failure flag: true on failure.

@@ -49,24 +49,39 @@ void show_team_table(Machine& m, uint8_t column) {
 
 }  // namespace
 
-void read_high_scores(Machine& m) {
+HighScoreRead read_high_scores(Machine& m) {
     auto length = files::file_length_of(m, "hs");
-    if (!length) return;
+    if (!length)
+        return m.file_request.file_error_code == files::error_file_not_found ? HighScoreRead::missing
+                                                                                  : HighScoreRead::unreadable;
     HighScoreTable loaded{};
+    files::set_file_name(m, "hs");
+    m.file_request.file_buffer = loaded;
+    m.file_request.file_count = static_cast<uint16_t>(loaded.size());
     m.file_request.file_moved = 0;
-    files::load_whole_file(m, "hs", loaded, static_cast<uint16_t>(loaded.size()));
-    bool whole = *length == high_score_file_size && m.file_request.file_moved == high_score_file_size;
-    m.rules.high_scores = whole && high_score_file_sound(loaded) ? loaded : built_in_high_scores();
+    bool failed = files::file_open(m);
+    failed = files::file_read(m) || failed;
+    files::file_close(m);
+    if (failed) return HighScoreRead::unreadable;
+    if (*length != high_score_file_size || m.file_request.file_moved != high_score_file_size ||
+        !high_score_file_sound(loaded)) {
+        m.rules.high_scores = built_in_high_scores();
+        return HighScoreRead::damaged;
+    }
+    m.rules.high_scores = loaded;
+    return HighScoreRead::read;
 }
 
-void store_high_scores(Machine& m) {
+void store_high_scores(Machine& m, HighScoreRead before) {
+    if (before == HighScoreRead::unreadable) return;
+    if (before == HighScoreRead::damaged && !files::keep_unusable_file(m, "hs")) return;
     files::replace_file(m, "hs", m.rules.high_scores, false);
 }
 
 Screen enter_high_scores(Machine& m) {
-    read_high_scores(m);
+    HighScoreRead before = read_high_scores(m);
     enter_results(m.rules.high_scores, m.game);
-    store_high_scores(m);
+    store_high_scores(m, before);
 
     text::clear_screen(m);
     m.messages.fixed_width_numbers = 1;

@@ -10,10 +10,18 @@ namespace rules {
 
 Screen enter_high_scores(Machine& m);
 
-// Reads "hs" into the in-memory table: a missing file leaves the table as
-// it is, a damaged one gives way to the built-in table.
-void read_high_scores(Machine& m);
-// Stores the in-memory table as "hs", creating the file when it is missing.
-void store_high_scores(Machine& m);
+enum class HighScoreRead {
+    read,        // a sound file, now the in-memory table
+    missing,     // no file: the table stays as it is, and a store creates one
+    damaged,     // not a table of the game: it gives way to the built-in table
+    unreadable,  // there, but it cannot be opened or read: the table stays as it is
+};
+
+// Reads "hs" into the in-memory table.
+HighScoreRead read_high_scores(Machine& m);
+// Stores the in-memory table as "hs" after the read said what lies there: a
+// damaged file is first kept beside it as "hs.bad", and one that could not
+// be read is never written over.
+void store_high_scores(Machine& m, HighScoreRead before);
 
 }  // namespace rules

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <cstring>
 
@@ -140,21 +145,28 @@ TEST_F(HighScoreFile, AMissingFileIsCreatedWithTheResults) {
     EXPECT_EQ(m.messages.fixed_width_numbers, 0);
 }
 
-TEST_F(HighScoreFile, ADamagedFileGivesWayToTheBuiltInTable) {
+TEST_F(HighScoreFile, ADamagedFileGivesWayToTheBuiltInTableAndIsKeptBesideIt) {
     rules::HighScoreTable old = rules::built_in_high_scores();
     old[0] = 0x10;
     old[1] = 0x27;  // 10000 at the top
-    for (auto damage : {0, 1}) {
+    using Damage = std::function<void(std::vector<uint8_t>&)>;
+    const std::pair<const char*, Damage> damages[] = {
+        {"a byte longer", [](std::vector<uint8_t>& b) { b.push_back(0); }},
+        {"a byte shorter", [](std::vector<uint8_t>& b) { b.pop_back(); }},
+        {"two entries on one block", [](std::vector<uint8_t>& b) { b[40 + 2] = 90; }},
+        {"a block outside", [](std::vector<uint8_t>& b) { b[30 + 3] = 1; }},
+    };
+    for (const auto& [what, damage] : damages) {
         std::vector<uint8_t> bytes(old.begin(), old.end());
-        if (damage == 0) bytes.push_back(0);
-        else bytes[40 + 2] = 90;
+        damage(bytes);
         t.folder.write("hs", bytes);
         t.set_keys("k");
         step(m, rules::Screen::enter_high_scores);
         auto stored = t.folder.read("hs");
-        ASSERT_EQ(stored.size(), 234u);
-        EXPECT_EQ(stored[0] | stored[1] << 8, 1234) << damage;
-        EXPECT_EQ(stored[10] | stored[11] << 8, 0) << damage;
+        ASSERT_EQ(stored.size(), 234u) << what;
+        EXPECT_EQ(stored[0] | stored[1] << 8, 1234) << what;
+        EXPECT_EQ(stored[10] | stored[11] << 8, 0) << what;
+        EXPECT_EQ(t.folder.read("hs.bad"), bytes) << what;  // the player's table is not lost
     }
     // A sound file is read and kept.
     t.folder.write("hs", std::vector<uint8_t>(old.begin(), old.end()));
@@ -163,6 +175,36 @@ TEST_F(HighScoreFile, ADamagedFileGivesWayToTheBuiltInTable) {
     auto stored = t.folder.read("hs");
     EXPECT_EQ(stored[0] | stored[1] << 8, 10000);
     EXPECT_EQ(stored[10] | stored[11] << 8, 1234);
+}
+
+TEST_F(HighScoreFile, AFileThatCannotBeReadIsNeverWrittenOver) {
+    // Something that is not a file at the name, and a file without read permission.
+    std::filesystem::create_directory(t.folder.path() / "hs");
+    EXPECT_EQ(step(m, rules::Screen::enter_high_scores), rules::Screen::new_game_or_quit);
+    EXPECT_TRUE(std::filesystem::is_directory(t.folder.path() / "hs"));
+    std::filesystem::remove(t.folder.path() / "hs");
+
+    rules::HighScoreTable old = rules::built_in_high_scores();
+    t.folder.write("hs", std::vector<uint8_t>(old.begin(), old.end()));
+    std::filesystem::permissions(t.folder.path() / "hs", std::filesystem::perms::none);
+    if (::geteuid() == 0) {
+        // Permissions do not bind root: read as another user in a child.
+        pid_t child = ::fork();
+        if (child == 0) {
+            bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(dropped && rules::read_high_scores(m) == rules::HighScoreRead::unreadable ? 0 : 1);
+        }
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        EXPECT_EQ(status, 0);
+    } else {
+        EXPECT_EQ(rules::read_high_scores(m), rules::HighScoreRead::unreadable);
+        t.set_keys("k");
+        step(m, rules::Screen::enter_high_scores);
+    }
+    std::filesystem::permissions(t.folder.path() / "hs", std::filesystem::perms::owner_read);
+    EXPECT_EQ(t.folder.read("hs"), std::vector<uint8_t>(old.begin(), old.end()));
+    EXPECT_FALSE(t.folder.exists("hs.bad"));
 }
 
 }  // namespace
