@@ -283,7 +283,7 @@ void patch_save(ScratchFolder& folder, const std::string& name, const std::funct
     folder.write(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-TEST_F(EndToEnd, APaidCaptureWithABudgetOfExactlyTenAndOneTooSmall) {
+TEST_F(EndToEnd, APaidCaptureWithTheLastBudgetThatPaysAndOneTooSmall) {
     HuntCity h = find_hunt_city(folder, rules::mode_solo, {"Pay"});
     GamePlan plan(rules::mode_solo, {"Pay"}, {h.city}, h.number, folder);
     plan.keys += "s1";
@@ -308,8 +308,9 @@ TEST_F(EndToEnd, APaidCaptureWithABudgetOfExactlyTenAndOneTooSmall) {
     EXPECT_EQ(rules::read24(g.score[0]), 0u);
     EXPECT_EQ(g.site_state[h.hiding], 0);
 
-    // The same game restored at the mode question with ten units, then nine.
-    for (uint8_t budget : {10, 9}) {
+    // The same game restored at the mode question with eleven units, then
+    // one: the budgets three and four paid captures leave.
+    for (uint8_t budget : {11, 1}) {
         SCOPED_TRACE(int(budget));
         patch_save(folder.folder, "g1", [budget](rules::GameState& s) { s.budget[0] = budget; });
         GamePlan again = plan;
@@ -320,20 +321,20 @@ TEST_F(EndToEnd, APaidCaptureWithABudgetOfExactlyTenAndOneTooSmall) {
         again.keys += "{enter}" + dump("paid") + (budget >= 10 ? "yk" : "k") + "s3";
         run(again.keys);
         rules::GameState after = record_of(folder.folder.read("g3"));
-        if (budget == 10) {
-            EXPECT_EQ(after.budget[0], 0);
+        if (budget == 11) {
+            EXPECT_EQ(after.budget[0], 1);
             EXPECT_EQ(after.captures[0], 1);
             EXPECT_EQ(after.site_state[h.hiding], 0);
         } else {
             EXPECT_NE(screen("paid").find("You cannot pay."), std::string::npos) << screen("paid");
-            EXPECT_EQ(after.budget[0], 9);
+            EXPECT_EQ(after.budget[0], 1);
             EXPECT_EQ(after.captures[0], 0);
             EXPECT_EQ(after.site_state[h.hiding], rules::site_agent);
         }
     }
 }
 
-TEST_F(EndToEnd, ARedeemAmongThreeCompetitorsRevealsThirtyOverTenLetters) {
+TEST_F(EndToEnd, ARedeemAmongThreeCompetitorsRevealsThirtyOverNineLetters) {
     HuntCity h = find_hunt_city(folder, rules::mode_competitive, {"Ann", "Bob", "Cy"});
     GamePlan plan(rules::mode_competitive, {"Ann", "Bob", "Cy"}, {h.city, 0, 0}, h.number, folder);
     plan.visit();
@@ -347,9 +348,9 @@ TEST_F(EndToEnd, ARedeemAmongThreeCompetitorsRevealsThirtyOverTenLetters) {
     EXPECT_EQ(saved.letters_pool, 9);  // three players have nine agents
     EXPECT_EQ(saved.find_last, 0);
 
-    // With a pool of ten, three competitors and ten hidden letters, a
-    // redeem reveals three letters.
-    patch_save(folder.folder, "g1", [](rules::GameState& s) { s.letters_pool = 10; });
+    // With a pool of nine, three competitors and ten hidden letters, a
+    // redeem reveals thirty over nine letters, rounded up: four.
+    ASSERT_EQ(saved.landmark_hidden[0], 10);
     GamePlan again = plan;
     again.keys = "x41";
     again.site = 0;
@@ -358,8 +359,8 @@ TEST_F(EndToEnd, ARedeemAmongThreeCompetitorsRevealsThirtyOverTenLetters) {
     again.keys += "{enter}ks2";
     run(again.keys);
     rules::GameState g = record_of(folder.folder.read("g2"));
-    EXPECT_EQ(g.landmark_hidden[0], 7);
-    EXPECT_EQ(g.letters_pool, 9);
+    EXPECT_EQ(g.landmark_hidden[0], 6);
+    EXPECT_EQ(g.letters_pool, 8);
     EXPECT_EQ(g.captures[0], 0);
     EXPECT_EQ(g.find_list[0] & 0x80, 0x80);
     EXPECT_EQ(g.site_state[h.find], 0);
@@ -369,7 +370,7 @@ TEST_F(EndToEnd, ARedeemAmongThreeCompetitorsRevealsThirtyOverTenLetters) {
         EXPECT_EQ(g.landmark_shown[0][j], g.landmark_name[0][j]);
         ++revealed;
     }
-    EXPECT_EQ(revealed, 3u);
+    EXPECT_EQ(revealed, 4u);
 }
 
 TEST_F(EndToEnd, TheGameNumberEnteredTwiceGivesTheSamePlacement) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "rules/save_restore.h"
+#include "rules/screens.h"
 #include "rules_fixture.h"
 
 namespace {
@@ -68,20 +72,52 @@ TEST_F(SaveFixture, ARestoreBringsBackEveryByteOfTheRecord) {
     EXPECT_EQ(bytes_of(m.game), saved);
 }
 
-TEST_F(SaveFixture, AMissingOrWrongSizedFileChangesNothing) {
+TEST_F(SaveFixture, AShortFileChangesNothingAndALongerOneRestoresItsFirstRecord) {
     auto before = bytes_of(m.game);
     EXPECT_EQ(restore("1"), rules::RestoreResult::cancelled);
-    for (size_t size : {0u, 483u, 485u, 968u}) {
+    for (size_t size : {0u, 1u, 483u}) {
         std::vector<uint8_t> file = before;
-        file.resize(size, 0);
+        file.resize(size);
         t.folder.write("g1", file);
         EXPECT_EQ(restore("1"), rules::RestoreResult::cancelled) << size;
         EXPECT_EQ(bytes_of(m.game), before);
     }
+    // What a save leaves over an older, longer file; and one whose size
+    // would read as 100 in 32 bits.
+    rules::GameState other = m.game;
+    other.round_count = 7;
+    for (uint64_t size : {485ull, 968ull, (1ull << 32) + 100}) {
+        std::vector<uint8_t> file = bytes_of(other);
+        t.folder.write("g1", file);
+        std::filesystem::resize_file(t.folder.path() / "g1", size);
+        m.game = rules::GameState{};
+        EXPECT_EQ(restore("1"), rules::RestoreResult::restored) << size;
+        EXPECT_EQ(bytes_of(m.game), bytes_of(other)) << size;
+    }
 }
 
-TEST_F(SaveFixture, ARecordTheRulesCannotPlayOnIsRefused) {
+// The first cell of the record whose state satisfies `test`.
+template <class Test>
+unsigned cell_where(const rules::GameState& g, Test test) {
+    for (unsigned cell = 0; cell < 96; ++cell)
+        if (test(g.site_state[cell])) return cell;
+    ADD_FAILURE() << "no such cell";
+    return 0;
+}
+
+unsigned informant_cell(const rules::GameState& g) { return cell_where(g, [](uint8_t s) { return s >= 0x80; }); }
+unsigned unseen_find_cell(const rules::GameState& g) { return cell_where(g, [](uint8_t s) { return s == 2; }); }
+
+// Records what the find at `cell` would be once seen, with the site code `code`.
+void see_find(rules::GameState& g, unsigned cell, uint8_t code) {
+    g.site_state[cell] = rules::site_find_known;
+    g.find_last = 0;
+    g.find_list[0] = code;
+}
+
+TEST_F(SaveFixture, ARecordNoGameCanReachIsRefused) {
     using Damage = std::function<void(rules::GameState&)>;
+    const rules::CaseData& data = m.case_data;
     const std::pair<const char*, Damage> damages[] = {
         {"seven players", [](rules::GameState& g) { g.last_player = 6; }},
         {"current player beyond the last", [](rules::GameState& g) { g.current_player = 3; }},
@@ -92,10 +128,46 @@ TEST_F(SaveFixture, ARecordTheRulesCannotPlayOnIsRefused) {
         {"site index", [](rules::GameState& g) { g.player_site[0] = 3; }},
         {"find list", [](rules::GameState& g) { g.find_last = 10; }},
         {"name end", [](rules::GameState& g) { std::memset(g.player_name[1], 'x', 8); }},
+        {"empty name", [](rules::GameState& g) { g.player_name[1][0] = 0; }},
+        {"name of a control key", [](rules::GameState& g) { g.player_name[0][0] = 0x01; }},
+        {"name tail", [](rules::GameState& g) { g.player_name[0][5] = 'x'; }},
         {"landmark end", [](rules::GameState& g) { g.landmark_shown[2][15] = '-'; }},
         {"hidden letters", [](rules::GameState& g) { ++g.landmark_hidden[0]; }},
+        {"landmark length", [](rules::GameState& g) { ++g.landmark_length[1]; }},
+        {"a letter the name lacks", [](rules::GameState& g) {
+             g.landmark_shown[0][0] = 'q';
+             --g.landmark_hidden[0];
+         }},
+        {"four arrest tries", [](rules::GameState& g) { g.arrest_tries[0] = 4; }},
+        {"no arrest try in play", [](rules::GameState& g) { g.arrest_tries[1] = 0; }},
+        {"ended case not shown", [](rules::GameState& g) { g.player_active[1] = 0; }},
         {"tip age", [](rules::GameState& g) { g.agent_tracker[0] = 1; g.agent_age[0] = 10; }},
+        {"tip held by nobody", [](rules::GameState& g) { g.agent_tracker[0] = 3; }},
         {"nobody active", [](rules::GameState& g) { std::memset(g.player_active, 0, 6); }},
+        {"post 96", [](rules::GameState& g) { g.agent_post[0] = 96; }},
+        {"post past the cities", [](rules::GameState& g) { g.agent_post[0] = 36 | 0x80; }},
+        {"informant 0x80", [](rules::GameState& g) { g.site_state[informant_cell(g)] = 0x80; }},
+        {"informant past the cities", [](rules::GameState& g) { g.site_state[informant_cell(g)] = 0xFF ^ 40; }},
+        {"informant on a tracked agent", [](rules::GameState& g) {
+             for (unsigned k = 0; k < g.agent_count; ++k) g.agent_tracker[k] = 0;
+         }},
+        {"site state 4", [](rules::GameState& g) { g.site_state[cell_where(g, [](uint8_t s) { return s == 0; })] = 4; }},
+        {"site state 0x7F", [](rules::GameState& g) { g.site_state[cell_where(g, [](uint8_t s) { return s == 0; })] = 0x7F; }},
+        {"a site of no city", [](rules::GameState& g) { g.site_state[95] = 1; }},
+        {"a site past the city's last", [](rules::GameState& g) { g.site_state[3 * 5 + 2] = 2; }},
+        {"a capture without its hiding place cleared", [](rules::GameState& g) { g.agent_post[0] |= 0x80; }},
+        {"find code 0x7F", [](rules::GameState& g) { see_find(g, unseen_find_cell(g), 0x7F); }},
+        {"find of another kind of site", [&data](rules::GameState& g) {
+             unsigned cell = unseen_find_cell(g);
+             see_find(g, cell, static_cast<uint8_t>((data.site_code(cell) + 1) % 20));
+         }},
+        {"a find seen but not listed", [](rules::GameState& g) { g.site_state[unseen_find_cell(g)] = 3; }},
+        {"a capture from nowhere", [](rules::GameState& g) { g.captures[0] = 1; }},
+        {"letter pool below the finds", [](rules::GameState& g) { g.letters_pool = static_cast<uint8_t>(g.agent_count - 1); }},
+        {"letter pool above the agents", [](rules::GameState& g) { g.letters_pool = static_cast<uint8_t>(g.agent_count + 1); }},
+        {"budget above the start", [](rules::GameState& g) { g.budget[0] = 41; }},
+        {"budget no payment leaves", [](rules::GameState& g) { g.budget[0] = 30; }},
+        {"score of an active player", [](rules::GameState& g) { rules::write24(g.score[1], 50); }},
     };
     auto before = bytes_of(m.game);
     EXPECT_FALSE(rules::game_state_fault(m.game, m.case_data));
@@ -107,11 +179,121 @@ TEST_F(SaveFixture, ARecordTheRulesCannotPlayOnIsRefused) {
         EXPECT_EQ(restore("2"), rules::RestoreResult::cancelled) << what;
         EXPECT_EQ(bytes_of(m.game), before) << what;
     }
-    // The stale entries of players beyond the last are never looked at.
-    rules::GameState stale = m.game;
-    stale.player_city[5] = 250;
-    std::memset(stale.player_name[4], 'x', 8);
-    EXPECT_FALSE(rules::game_state_fault(stale, m.case_data));
+}
+
+TEST_F(SaveFixture, RecordsThatPlayMakesAreAccepted) {
+    using Change = std::function<void(rules::GameState&)>;
+    const rules::CaseData& data = m.case_data;
+    const std::pair<const char*, Change> changes[] = {
+        // The stale entries of players beyond the last are never looked at.
+        {"stale entries", [](rules::GameState& g) {
+             g.player_city[5] = 250;
+             std::memset(g.player_name[4], 'x', 8);
+             g.agent_post[9] = 0xEE;
+         }},
+        {"a rival won with letters hidden", [](rules::GameState& g) {
+             g.player_active[1] = 0;
+             std::memcpy(g.landmark_shown[1], g.landmark_name[1], 16);
+             rules::write24(g.score[1], 4321);
+         }},
+        {"a rival lost", [](rules::GameState& g) {
+             g.player_active[0] = 0;
+             g.current_player = 1;
+             g.arrest_tries[0] = 0;
+             g.landmark_hidden[0] = 0;
+             std::memcpy(g.landmark_shown[0], g.landmark_name[0], 16);
+         }},
+        {"a find seen", [&data](rules::GameState& g) {
+             unsigned cell = unseen_find_cell(g);
+             see_find(g, cell, data.site_code(cell));
+         }},
+        {"a tip, a tracked capture, a redeem", [&data](rules::GameState& g) {
+             unsigned cell = informant_cell(g);
+             uint8_t post = g.site_state[cell] ^ 0xFF;
+             g.site_state[cell] = 0;
+             unsigned k = 0;
+             while ((g.agent_post[k] & 0x7F) != post || g.agent_tracker[k] != 0xFFFF) ++k;
+             g.agent_tracker[k] = 2;
+             g.agent_age[k] = 9;
+             g.agent_post[k] |= 0x80;
+             // The capture clears a hiding place of the agent's city.
+             unsigned c = 3 * (post / 3);
+             while (g.site_state[c] != 1) ++c;
+             g.site_state[c] = 0;
+             rules::write24(g.score[2], 400);
+             unsigned find = unseen_find_cell(g);
+             g.site_state[find] = 0;
+             g.find_last = 0;
+             g.find_list[0] = static_cast<uint8_t>(data.site_code(find) | 0x80);
+             --g.letters_pool;
+             g.budget[2] = 1;
+         }},
+        {"many rounds", [](rules::GameState& g) { g.round_count = 255; }},
+    };
+    for (const auto& [what, change] : changes) {
+        rules::GameState good = m.game;
+        change(good);
+        EXPECT_EQ(rules::game_state_fault(good, m.case_data), std::nullopt) << what;
+    }
+}
+
+// A player pressing keys at random through whole games of every mode, one
+// after another: every save the game writes must restore.
+class RandomPlayer : public pc::Host {
+public:
+    RandomPlayer(TestMachine& t, uint32_t seed, unsigned keys) : t_(t), state_(seed), left_(keys) {}
+    bool key_waiting(pc::Pc&) override { return true; }
+    uint8_t read_key(pc::Pc&) override {
+        check_slots();
+        if (left_-- == 0) throw pc::ProgramExit{0};
+        static const uint8_t keys[] = {'\r', '\r', '\r', '\r', '\r', '\r', ' ', ' ', ' ', ' ', ' ', ' ', 0x1B, 0x1B,
+                                       '1', '2', '3', '1', '2', '3', 's', 'S', 'y', 'y', 'n', 'a'};
+        state_ = state_ * 1103515245u + 12345u;
+        return keys[(state_ >> 16) % sizeof keys];
+    }
+    unsigned saves = 0, saves_with_a_rival_retired = 0;
+    std::array<unsigned, 3> saves_by_mode{};
+
+private:
+    void check_slots() {
+        for (unsigned slot = 0; slot < 3; ++slot) {
+            std::string name = "g" + std::to_string(slot + 1);
+            if (!t_.folder.exists(name)) continue;
+            auto bytes = t_.folder.read(name);
+            if (bytes == last_[slot]) continue;
+            last_[slot] = bytes;
+            ++saves;
+            ASSERT_EQ(bytes.size(), 484u);
+            rules::GameState g;
+            std::memcpy(&g, bytes.data(), 484);
+            auto fault = rules::game_state_fault(g, t_.m().case_data);
+            EXPECT_EQ(fault, std::nullopt) << "save " << saves;
+            ++saves_by_mode[static_cast<uint8_t>(g.game_mode + 1)];
+            if (g.game_mode == rules::mode_competitive && std::count(g.player_active, g.player_active + g.last_player + 1, 0))
+                ++saves_with_a_rival_retired;
+        }
+    }
+    TestMachine& t_;
+    uint32_t state_;
+    unsigned left_;
+    std::array<std::vector<uint8_t>, 3> last_;
+};
+
+TEST(SaveRestore, EverySaveOfWholeGamesPlayedAtRandomIsRestored) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        TestMachine t;
+        write_fixture_world(t);
+        RandomPlayer player(t, seed, 50000);
+        t.m().pc.set_host(&player);
+        try {
+            // A game that ends in quitting is followed by a new one.
+            for (;;) rules::run_screens(t.m(), rules::Screen::start_new_game);
+        } catch (const pc::ProgramExit&) {
+        }
+        RecordProperty("saves", player.saves);
+        EXPECT_GT(player.saves_with_a_rival_retired, 0u) << seed;
+        for (unsigned mode = 0; mode < 3; ++mode) EXPECT_GT(player.saves_by_mode[mode], 0u) << seed << " " << mode;
+    }
 }
 
 }  // namespace
