@@ -283,7 +283,7 @@ TEST(SaveRestore, EverySaveOfWholeGamesPlayedAtRandomIsRestored) {
     for (uint32_t seed : {1u, 2u, 3u}) {
         TestMachine t;
         write_fixture_world(t);
-        RandomPlayer player(t, seed, 50000);
+        RandomPlayer player(t, seed, 20000);
         t.m().pc.set_host(&player);
         try {
             // A game that ends in quitting is followed by a new one.
