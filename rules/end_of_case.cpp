@@ -52,8 +52,14 @@ Screen end_of_case(Machine& m) {
 
     if (g.game_mode == mode_team) return Screen::enter_high_scores;
     g.player_active[p] = 0;
-    for (unsigned i = 0; i <= g.last_player; ++i)
-        if (g.player_active[i]) return Screen::next_turn;
+    // Play goes on: the next turn draws only the picture and the text
+    // window, so nothing of this case may stay beside them.
+    for (unsigned i = 0; i <= g.last_player; ++i) {
+        if (g.player_active[i]) {
+            text::clear_screen(m);
+            return Screen::next_turn;
+        }
+    }
 
     text::clear_screen(m);
     text::print_message(m, 0x33);

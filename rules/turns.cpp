@@ -130,7 +130,9 @@ Screen next_turn(Machine& m) {
     for (unsigned step = 0; step < 2u * max_players + 2; ++step) {
         if (++g.current_player > g.last_player) {
             g.current_player = 0;
-            ++g.round_count;
+            // The count stops at its top: a wrap would take the round
+            // penalty back and raise every total at once.
+            if (g.round_count < 0xFF) ++g.round_count;
             age_tracked_agents(m);
         }
         if (g.player_active[g.current_player]) return Screen::turn_start;

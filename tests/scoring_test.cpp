@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "text/console.h"
+
 #include <cstring>
 
 #include "support/screen_capture.h"
@@ -98,6 +100,20 @@ TEST_F(EndFixture, ACompetitorRetiresAndTheOthersPlayOn) {
     EXPECT_EQ(step(m, Screen::end_of_case), Screen::next_turn);
     EXPECT_EQ(g.player_active[1], 0);
     EXPECT_EQ(g.player_active[0], 1);
+}
+
+TEST_F(EndFixture, NothingOfAnEndedCaseStaysBesideTheNextTurnsPicture) {
+    end_case(rules::mode_competitive, 2, 1, "k");
+    // Text wherever the end of the case may have put it.
+    for (uint8_t row = 0; row < 25; ++row) {
+        text::set_cursor(m, row, 0);
+        for (int col = 0; col < 39; ++col) text::put_char(m, 'X');
+    }
+    EXPECT_EQ(step(m, Screen::end_of_case), Screen::next_turn);
+    EXPECT_EQ(step(m, Screen::next_turn), Screen::turn_start);
+    step(m, Screen::turn_start);
+    auto rows = host::screen_text(m);
+    for (unsigned row = 0; row < 20; ++row) EXPECT_EQ(rows[row].find('X'), std::string::npos) << row << ": " << rows[row];
 }
 
 TEST_F(EndFixture, ATeamCaseCollectsTheJointTotalInPlayerZero) {

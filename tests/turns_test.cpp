@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/screen_capture.h"
+#include "rules/totals.h"
 #include "rules/turns.h"
 #include "rules_fixture.h"
 
@@ -15,13 +16,19 @@ TEST(NextTurn, SkipsRetiredPlayersAndCountsARoundWhenTheOrderWraps) {
     rules::GameState& g = t.m().game;
     g.player_active[0] = 0;
     g.current_player = 2;
-    g.round_count = 255;
+    g.round_count = 254;
     EXPECT_EQ(rules::next_turn(t.m()), Screen::turn_start);
     EXPECT_EQ(g.current_player, 1);
-    EXPECT_EQ(g.round_count, 0);  // 8-bit, wrapping
+    EXPECT_EQ(g.round_count, 255);
     rules::next_turn(t.m());
     EXPECT_EQ(g.current_player, 2);
-    EXPECT_EQ(g.round_count, 0);
+    EXPECT_EQ(g.round_count, 255);
+    // The count holds at its top, and with it the round charge of every total.
+    uint32_t total = rules::player_total(t.m());
+    rules::next_turn(t.m());
+    rules::next_turn(t.m());
+    EXPECT_EQ(g.round_count, 255);
+    EXPECT_EQ(rules::player_total(t.m()), total);
 }
 
 TEST(NextTurn, AgesTrackedUncapturedTipsByOneRoundUpToNine) {
