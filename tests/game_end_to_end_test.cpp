@@ -512,7 +512,7 @@ TEST_F(EndToEnd, AGameOfFiftyThousandTurnsRunsToItsEndOnA256KilobyteStack) {
     EXPECT_EQ(result.status, 0) << result.output;
 
     const rules::GameState& g = plan.placement;
-    uint32_t total = 64 * 41 - 8 * (50000 % 256);
+    uint32_t total = 64 * 41 - 8 * 255;  // the round count holds at its top
     if (won) total += 1536 + g.landmark_length[0] * rules::letter_bonus(g.landmark_length[0]);
     auto hs = folder.folder.read("hs");
     ASSERT_EQ(hs.size(), 234u);

@@ -112,7 +112,7 @@ TEST_F(EndFixture, NothingOfAnEndedCaseStaysBesideTheNextTurnsPicture) {
     EXPECT_EQ(step(m, Screen::end_of_case), Screen::next_turn);
     EXPECT_EQ(step(m, Screen::next_turn), Screen::turn_start);
     step(m, Screen::turn_start);
-    auto rows = host::screen_text(m);
+    auto rows = support::screen_text(m.pc);
     for (unsigned row = 0; row < 20; ++row) EXPECT_EQ(rows[row].find('X'), std::string::npos) << row << ": " << rows[row];
 }
 
