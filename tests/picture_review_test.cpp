@@ -140,6 +140,22 @@ TEST(ContactSheet, ShowsEveryPictureOnATileOfItsOwn) {
     file = f.folder.read("sheet.png");
     EXPECT_EQ(big_endian(20), 8 + 4 * (200 + 8));  // five more tiles
 
+    // Scaled 3 times; the Hercules card's tiles keep the 640 by 200 pixels
+    // of its screen that the game uses.
+    options.overlay = false;
+    options.columns = 4;
+    options.scale = 3;
+    ASSERT_TRUE(picture_tool::write_contact_sheet(f.folder.path(), png, options, error)) << error;
+    file = f.folder.read("sheet.png");
+    EXPECT_EQ(big_endian(16), 8 + 4 * (3 * 320 + 8));
+    EXPECT_EQ(big_endian(20), 8 + 3 * (3 * 200 + 8));
+    options.machine = pc::MachineKind::hercules;
+    options.scale = 2;
+    ASSERT_TRUE(picture_tool::write_contact_sheet(f.folder.path(), png, options, error)) << error;
+    file = f.folder.read("sheet.png");
+    EXPECT_EQ(big_endian(16), 8 + 4 * (2 * 640 + 8));
+    EXPECT_EQ(big_endian(20), 8 + 3 * (2 * 200 + 8));
+
     std::filesystem::remove(f.folder.path() / "ra");
     EXPECT_FALSE(picture_tool::write_contact_sheet(f.folder.path(), png, options, error));
     EXPECT_NE(error.find("ra: cannot read the file"), std::string::npos) << error;

@@ -181,11 +181,32 @@ void stamp_label(Machine& m, const std::string& label) {
 // Tiles sit on a grey ground with this many pixels between them.
 constexpr int sheet_gap = 8;
 
-void paste(pc::Image& sheet, const pc::Image& tile, int column, int row) {
-    int left = sheet_gap + column * (tile.width + sheet_gap), top = sheet_gap + row * (tile.height + sheet_gap);
-    for (int y = 0; y < tile.height; ++y)
-        std::copy_n(&tile.rgb[static_cast<size_t>(y) * tile.width * 3], tile.width * 3,
-                    &sheet.rgb[(static_cast<size_t>(top + y) * sheet.width + left) * 3]);
+// The part of the card's screen that the game uses: all of the colour
+// adapter's; on the Hercules card the 40 text columns (screen x 40 to 679)
+// by the picture and text rows (scan lines 78 to 277), the rest being an
+// unused black margin.
+pc::Image used_part(const pc::Image& screen, pc::MachineKind machine) {
+    if (machine != pc::MachineKind::hercules) return screen;
+    pc::Image part;
+    part.width = 640;
+    part.height = 200;
+    part.rgb.resize(static_cast<size_t>(part.width) * part.height * 3);
+    for (int y = 0; y < part.height; ++y)
+        std::copy_n(&screen.rgb[(static_cast<size_t>(y + 78) * screen.width + 40) * 3], part.width * 3,
+                    &part.rgb[static_cast<size_t>(y) * part.width * 3]);
+    return part;
+}
+
+// Puts the tile into its cell of the sheet, each pixel as a square of
+// `scale` by `scale`.
+void paste(pc::Image& sheet, const pc::Image& tile, int column, int row, int scale) {
+    int width = tile.width * scale, height = tile.height * scale;
+    int left = sheet_gap + column * (width + sheet_gap), top = sheet_gap + row * (height + sheet_gap);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = &tile.rgb[static_cast<size_t>(y / scale) * tile.width * 3];
+        uint8_t* to = &sheet.rgb[(static_cast<size_t>(top + y) * sheet.width + left) * 3];
+        for (int x = 0; x < width; ++x) std::copy_n(from + (x / scale) * 3, 3, to + x * 3);
+    }
 }
 
 }  // namespace
@@ -291,7 +312,7 @@ bool write_contact_sheet(const std::filesystem::path& folder, const std::filesys
         m->case_data = data;
         draw(*m);
         stamp_label(*m, label);
-        tiles.push_back(pc::displayed_image(m->pc));
+        tiles.push_back(used_part(pc::displayed_image(m->pc), options.machine));
     };
 
     std::vector<Bytes> stages = animation_stages(files["t1"]);
@@ -323,13 +344,14 @@ bool write_contact_sheet(const std::filesystem::path& folder, const std::filesys
     }
 
     int columns = std::max(1, options.columns);
+    int scale = std::clamp(options.scale, 1, max_sheet_scale);
     int rows = static_cast<int>((tiles.size() + columns - 1) / columns);
     pc::Image sheet;
-    sheet.width = sheet_gap + (tiles.front().width + sheet_gap) * columns;
-    sheet.height = sheet_gap + (tiles.front().height + sheet_gap) * rows;
+    sheet.width = sheet_gap + (tiles.front().width * scale + sheet_gap) * columns;
+    sheet.height = sheet_gap + (tiles.front().height * scale + sheet_gap) * rows;
     sheet.rgb.assign(static_cast<size_t>(sheet.width) * sheet.height * 3, 0x40);
     for (size_t i = 0; i < tiles.size(); ++i)
-        paste(sheet, tiles[i], static_cast<int>(i % columns), static_cast<int>(i / columns));
+        paste(sheet, tiles[i], static_cast<int>(i % columns), static_cast<int>(i / columns), scale);
     if (!support::write_png(sheet, png)) {
         error = png.string() + ": cannot write the image";
         return false;

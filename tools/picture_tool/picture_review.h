@@ -34,14 +34,18 @@ std::vector<std::string> check_game_pictures(const std::filesystem::path& folder
 // instruction.
 std::vector<Bytes> animation_stages(const Bytes& program);
 
+constexpr int max_sheet_scale = 4;
+
 struct SheetOptions {
     pc::MachineKind machine = pc::MachineKind::cga;
     int columns = 4;
+    int scale = 1;  // each screen pixel as a square of scale by scale (1 to max_sheet_scale)
     bool overlay = false;  // add each site picture with the overlay over it
 };
 
 // Renders every picture of the folder, each on a screen of its own with its
-// name in the text window, into one PNG: the title with the stages of its
+// name in the text window, into one PNG (of the Hercules card's screen, the
+// part the game uses: its 40 text columns by 200 rows): the title with the stages of its
 // animation, the map bare and with every marker of either kind, the overlay
 // on white and on black, and the site pictures by number. False with the
 // reason in `error` if a file is missing or the image cannot be written.

@@ -17,6 +17,7 @@ struct ReviewArguments {
     std::string sheet_folder = "build/game";
     std::string machine = "cga";
     int columns = 4;
+    int scale = 1;
     bool overlay = false;
 };
 
@@ -38,11 +39,14 @@ void add_review_commands(CLI::App& app) {
     sheet->add_option("--dir", args->sheet_folder, "the game folder (default build/game)");
     sheet->add_option("--machine", args->machine, "the PC to draw on")->check(CLI::IsMember({"cga", "pcjr", "hercules"}));
     sheet->add_option("--columns", args->columns, "pictures a row (default 4)")->check(CLI::Range(1, 16));
+    sheet->add_option("--scale", args->scale, "each screen pixel as a square of this size (default 1)")
+        ->check(CLI::Range(1, max_sheet_scale));
     sheet->add_flag("--overlay", args->overlay, "also show each site picture with the overlay");
     sheet->callback([args] {
         SheetOptions options;
         options.machine = *pc::parse_machine_kind(args->machine);
         options.columns = args->columns;
+        options.scale = args->scale;
         options.overlay = args->overlay;
         std::string error;
         if (!write_contact_sheet(args->sheet_folder, args->sheet_out, options, error)) {
