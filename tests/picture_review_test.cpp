@@ -81,6 +81,16 @@ TEST(PictureCheck, FindsMarkersThatLeakAreTooSmallOrShareARegion) {
     EXPECT_TRUE(mentions(faults, "city 5 ", "paints 9 pixels, fewer than 30")) << joined(faults);
     EXPECT_FALSE(mentions(faults, "city 4 ")) << joined(faults);
 
+    // City 9's ring drawn over the map's right edge.
+    CheckedFolder edge;
+    edge.g0[0x1A7 + 9 * 4 + 1] = 275 - 256;
+    edge.g0[0x1A7 + 9 * 4 + 2] = 1;
+    edge.folder.write("g0", edge.g0);
+    edge.folder.write("jj", assemble(CheckedFolder::map({{9, "move 271 108\nbox 279 116\n"}})));
+    faults = edge.faults();
+    EXPECT_TRUE(mentions(faults, "colour adapter: city 9 ", "reaches the map's edge")) << joined(faults);
+    EXPECT_FALSE(mentions(faults, "city 9 ", "leaks")) << joined(faults);
+
     // City 1's seed moved into city 0's ring.
     CheckedFolder shared;
     shared.g0[0x1A7 + 4 + 1] = 22;

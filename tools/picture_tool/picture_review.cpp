@@ -141,6 +141,14 @@ void check_markers(const Bytes& map, const rules::CaseData& data, pc::MachineKin
                                  " pixels lie more than " + std::to_string(marker_max_reach) + " pixels from its seed");
                 continue;
             }
+            auto at_edge = [](Point p) {
+                return p.first < marker_edge_margin || p.first >= 280 - marker_edge_margin ||
+                       p.second < marker_edge_margin || p.second >= 160 - marker_edge_margin;
+            };
+            if (std::any_of(changed.begin(), changed.end(), at_edge)) {
+                faults.push_back(what + " reaches the map's edge, where its ring would break the frame");
+                continue;
+            }
             if (pattern != 0x3E) continue;
             for (Point p : changed) {
                 auto [it, fresh] = owner.emplace(p, c);

@@ -16,6 +16,9 @@ namespace picture_tool {
 // its own and never floods the land, the sea or a neighbour.
 constexpr size_t marker_min_pixels = 30;
 constexpr int marker_max_reach = 8;
+// A marker keeps this many pixels from the picture's edges: its ring then
+// lies inside the map's frame.
+constexpr int marker_edge_margin = 2;
 
 // The problems with the pictures of a game folder, one line each; empty when
 // all is well:
@@ -25,8 +28,8 @@ constexpr int marker_max_reach = 8;
 //   site code that the case data "g0" uses has a picture there;
 // - on the colour adapter and on the Hercules card, each city's marker, with
 //   either marker pattern, paints at least marker_min_pixels of the map
-//   within marker_max_reach of its seed points, and no two cities share
-//   painted pixels.
+//   within marker_max_reach of its seed points and marker_edge_margin or
+//   more from the picture's edges, and no two cities share painted pixels.
 std::vector<std::string> check_game_pictures(const std::filesystem::path& folder);
 
 // Program prefixes that show an animation's stages: the program cut before
