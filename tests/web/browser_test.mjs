@@ -1,0 +1,273 @@
+// The browser edition in Debian's chromium, headless: the page shows the
+// title; a key script plays to the travel screen with the same pixels as the
+// native program's screenshot of the same script, on every card; a save
+// survives a reload; uploads are checked; a browser without WebAssembly or
+// without storage is told so. Prints the size and time figures.
+//
+//   node browser_test.mjs SITE_DIR NATIVE_PROGRAM NATIVE_DATA_DIR
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+import puppeteer from "puppeteer-core";
+
+const [siteDir, nativeProgram, nativeData] = process.argv.slice(2).map((p) => p && path.resolve(p));
+if (!siteDir || !nativeProgram || !nativeData) {
+  console.error("usage: node browser_test.mjs SITE_DIR NATIVE_PROGRAM NATIVE_DATA_DIR");
+  process.exit(2);
+}
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+const travelScript = "x1Ann{enter}{enter}";
+
+let failures = 0;
+function check(ok, what) {
+  console.log((ok ? "ok   " : "FAIL ") + what);
+  if (!ok) failures++;
+}
+
+// A static server like any web host's, compressing what the browser accepts.
+const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".data": "application/octet-stream" };
+const server = http.createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
+  const file = path.join(siteDir, name);
+  if (!file.startsWith(path.resolve(siteDir)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    response.writeHead(404).end();
+    return;
+  }
+  let body = fs.readFileSync(file);
+  const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" };
+  if (/\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
+    body = zlib.gzipSync(body, { level: 9 });
+    headers["Content-Encoding"] = "gzip";
+  }
+  response.writeHead(200, headers).end(body);
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+// The native program's screenshot, decoded from its PNG (8-bit RGB).
+function decodePng(bytes) {
+  let at = 8, width = 0, height = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString("latin1", at + 4, at + 8);
+    const chunk = bytes.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") {
+      width = chunk.readUInt32BE(0);
+      height = chunk.readUInt32BE(4);
+      if (chunk[8] !== 8 || chunk[9] !== 2) throw new Error("expected an 8-bit RGB PNG");
+    } else if (type === "IDAT") data.push(chunk);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * 3, rgb = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= 3 ? rgb[y * stride + x - 3] : 0;
+      const b = y > 0 ? rgb[(y - 1) * stride + x] : 0;
+      const c = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rgb[y * stride + x] = v & 0xff;
+    }
+  }
+  return { width, height, rgb };
+}
+
+// Runs in a fresh copy of the data files, so that nothing the player keeps in
+// the native data folder is read or written.
+const dataNames = ["g0", "xa", "t0", "t1", "jj", "mp", "ra"];
+function nativeScreenshot(machine, keys) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "hideout-native-"));
+  try {
+    for (const name of dataNames) fs.copyFileSync(path.join(nativeData, name), path.join(folder, name));
+    const out = path.join(folder, "screen.png");
+    const run = spawnSync(nativeProgram, ["--headless", "--dir", folder, "--machine", machine, "--keys", keys,
+                                          "--screenshot", out], { encoding: "utf8" });
+    if (run.status !== 0) throw new Error(`the native program failed: ${run.stderr}`);
+    return decodePng(fs.readFileSync(out));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+async function canvasImage(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+    let rgb = "";
+    for (let i = 0; i < data.length; i += 4) rgb += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+    return { width: canvas.width, height: canvas.height, rgb: btoa(rgb) };
+  }).then((image) => ({ ...image, rgb: Buffer.from(image.rgb, "base64") }));
+}
+
+function sameImage(a, b) {
+  return a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
+}
+
+const errors = [];
+async function newPage(browser, before) {
+  const page = await browser.newPage();
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.on("dialog", (d) => d.accept());
+  if (before) await page.evaluateOnNewDocument(before);
+  await page.setViewport({ width: 960, height: 800 });
+  return page;
+}
+
+const waiting = () => window.Hideout && Hideout.waiting;
+const note = (page) => page.$eval("#note", (e) => e.textContent);
+async function pressKeys(page, keys) {
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    await page.waitForFunction(waiting, { timeout: 10000 });
+  }
+}
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "hideout-chromium-"));
+const browser = await puppeteer.launch({
+  executablePath: chromium,
+  headless: true,
+  userDataDir: profile,
+  args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-extensions"],
+});
+
+try {
+  // The title, with what it cost to show it.
+  {
+    const page = await newPage(browser);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
+    let transferred = 0;
+    cdp.on("Network.loadingFinished", (e) => { transferred += e.encodedDataLength; });
+    await page.goto(`${origin}/?machine=cga`);
+    await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
+    const shownAt = await page.evaluate(() => Hideout.shownAt);
+    const title = await canvasImage(page);
+    check(title.width === 320 && title.height === 200 && title.rgb.some((v) => v !== 0), "the page shows the title");
+    check((await note(page)) === "", "no message under the title");
+    console.log(`  title drawn ${shownAt.toFixed(0)} ms after navigation; ${transferred} bytes transferred (gzip)`);
+
+    // Waiting at the mode question, the tab does nothing.
+    await pressKeys(page, ["x"]);
+    await cdp.send("Performance.enable");
+    const metric = async (name) => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === name).value;
+    const busy0 = await metric("TaskDuration"), t0 = Date.now();
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const busy1 = await metric("TaskDuration"), t1 = Date.now();
+    const share = (busy1 - busy0) / ((t1 - t0) / 1000);
+    console.log(`  renderer busy ${(share * 100).toFixed(2)}% of the time while waiting at the mode question`);
+    check(share < 0.05, "the tab is idle while the game waits for a key");
+    await page.close();
+  }
+
+  // The same key script gives the same screen as the native program.
+  for (const machine of ["cga", "pcjr", "hercules"]) {
+    const page = await newPage(browser);
+    await page.goto(`${origin}/?machine=${machine}&keys=${encodeURIComponent(travelScript)}`);
+    await page.waitForFunction(waiting, { timeout: 15000 });
+    const shown = await canvasImage(page);
+    const native = nativeScreenshot(machine, travelScript);
+    check(sameImage(shown, native), `${machine}: the travel screen equals the native screenshot ` +
+          `(${shown.width}x${shown.height} against ${native.width}x${native.height})`);
+    await page.close();
+  }
+
+  // Save into slot 1, travel on, save into slot 1 again at once; reload and
+  // restore: the screen of the second save.
+  {
+    const page = await newPage(browser);
+    await page.goto(`${origin}/?machine=cga&keys=${encodeURIComponent(travelScript)}`);
+    await page.waitForFunction(waiting, { timeout: 15000 });
+    const first = await canvasImage(page);
+    const storedBefore = await page.evaluate(() => Hideout.stored);
+    await pressKeys(page, ["s", "1"]);
+    await page.waitForFunction((n) => Hideout.stored > n, { timeout: 10000 }, storedBefore);
+    await pressKeys(page, ["Space", "Enter"]);
+    const before = await canvasImage(page);
+    check(!sameImage(before, first), "Enter on a destination goes to another city");
+    const stored = await page.evaluate(() => Hideout.stored);
+    await pressKeys(page, ["s", "1"]);
+    await page.waitForFunction((n) => Hideout.stored > n, { timeout: 10000 }, stored);
+    await page.goto(`${origin}/?machine=cga`);
+    await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
+    await pressKeys(page, ["x", "4", "1"]);
+    check(sameImage(await canvasImage(page), before), "a game saved in slot 1 comes back after a reload");
+
+    // Download slot 1; uploads are checked as a restore would check them.
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "hideout-downloads-"));
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await page.select("#slot", "1");
+    await page.click("#download");
+    const saved = path.join(downloads, "hideout-slot1.sav");
+    for (let i = 0; i < 50 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 100));
+    const savedBytes = fs.existsSync(saved) ? fs.readFileSync(saved) : Buffer.alloc(0);
+    check(savedBytes.length === 484, "slot 1 downloads as a file of one saved game");
+
+    const slot = (n) => page.evaluate((n) => { try { return Array.from(FS.readFile("/game/g" + n)); } catch (e) { return null; } }, n);
+    const bad = [
+      ["short.sav", Buffer.alloc(100, 1), "is not a saved game"],
+      ["damaged.sav", Buffer.alloc(484, 0xff), "was refused"],
+    ];
+    await page.select("#slot", "2");
+    for (const [name, bytes, message] of bad) {
+      const file = path.join(downloads, name);
+      fs.writeFileSync(file, bytes);
+      await (await page.$("#upload")).uploadFile(file);
+      await page.waitForFunction((m) => document.getElementById("note").textContent.includes(m), { timeout: 5000 }, message)
+        .catch(() => {});
+      check((await note(page)).includes(message) && (await slot(2)) === null, `an upload of ${name} is refused and changes nothing`);
+    }
+    await (await page.$("#upload")).uploadFile(saved);
+    await page.waitForFunction(() => document.getElementById("note").textContent.includes("now holds"), { timeout: 5000 })
+      .catch(() => {});
+    const slot2 = await slot(2);
+    check(slot2 !== null && Buffer.from(slot2).equals(savedBytes), "a good upload fills slot 2");
+    await page.close();
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
+
+  // Browsers that cannot run it, or cannot keep its files.
+  {
+    const page = await newPage(browser, () => { delete window.WebAssembly; });
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => document.getElementById("note").textContent.includes("WebAssembly"), { timeout: 5000 })
+      .catch(() => {});
+    check((await note(page)).includes("cannot run WebAssembly"), "without WebAssembly the page says so");
+    await page.close();
+  }
+  {
+    const page = await newPage(browser, () => {
+      Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("denied", "SecurityError"); } });
+    });
+    await page.goto(`${origin}/?keys=${encodeURIComponent(travelScript)}`);
+    await page.waitForFunction(waiting, { timeout: 15000 });
+    check((await note(page)).includes("will not be kept"), "without storage the page says saves will not be kept");
+    await pressKeys(page, ["s", "1"]);
+    check(sameImage(await canvasImage(page), nativeScreenshot("cga", travelScript + "s1")),
+          "without storage the game still plays and saves for the session");
+    await page.close();
+  }
+
+  check(errors.length === 0, "no errors on the console" + (errors.length ? ": " + errors.join(" | ") : ""));
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+process.exit(failures ? 1 : 0);

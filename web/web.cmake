@@ -1,0 +1,58 @@
+# The browser edition: the game's layers compiled to WebAssembly with the web
+# front end, and a page written by hand (emscripten makes only the .js and the
+# .wasm). HIDEOUT_NATIVE_BUILD names the native build folder whose data
+# compiler made the game's data and the resident message store; the site is
+# put together in HIDEOUT_SITE_DIR.
+set(HIDEOUT_NATIVE_BUILD "" CACHE PATH "the native build folder that holds game/ and generated/")
+set(HIDEOUT_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "where the site is put together")
+if(NOT EXISTS ${HIDEOUT_NATIVE_BUILD}/generated/resident_store.cpp)
+  message(FATAL_ERROR "HIDEOUT_NATIVE_BUILD must name a native build folder that has been built (scripts/web does both)")
+endif()
+
+# The program ends by an exception (pc::ProgramExit): compile them in everywhere.
+foreach(target hideout_pc hideout_machine hideout_files hideout_text hideout_graphics hideout_rules hideout_startup)
+  target_compile_options(${target} PRIVATE -fexceptions)
+endforeach()
+
+# The front end knows only the PC.
+hideout_folder_library(hideout_web web PUBLIC hideout_pc)
+target_compile_options(hideout_web PRIVATE -fexceptions)
+
+# Key scripts, as the headless front end reads them.
+add_library(hideout_web_keys STATIC ${CMAKE_SOURCE_DIR}/host/key_script.cpp)
+hideout_folder_view(hideout_web_keys host)
+
+add_library(hideout_resident STATIC ${HIDEOUT_NATIVE_BUILD}/generated/resident_store.cpp)
+target_include_directories(hideout_resident PUBLIC ${HIDEOUT_NATIVE_BUILD}/generated)
+
+# The data files the page puts in /game, and never the player's files.
+set(HIDEOUT_WEB_DATA_DIR ${CMAKE_BINARY_DIR}/data)
+set(data_copies)
+foreach(name g0 xa t0 t1 jj mp ra)
+  add_custom_command(OUTPUT ${HIDEOUT_WEB_DATA_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${HIDEOUT_NATIVE_BUILD}/game/${name} ${HIDEOUT_WEB_DATA_DIR}/${name}
+    DEPENDS ${HIDEOUT_NATIVE_BUILD}/game/${name} VERBATIM)
+  list(APPEND data_copies ${HIDEOUT_WEB_DATA_DIR}/${name})
+endforeach()
+add_custom_target(hideout_web_data DEPENDS ${data_copies})
+
+add_executable(hideout ${CMAKE_SOURCE_DIR}/web/app/main.cpp)
+hideout_folder_view(hideout web/app)
+target_compile_options(hideout PRIVATE -fexceptions)
+target_link_libraries(hideout PRIVATE hideout_startup hideout_web hideout_web_keys hideout_resident)
+add_dependencies(hideout hideout_web_data)
+set_target_properties(hideout PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${HIDEOUT_SITE_DIR}
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
+target_link_options(hideout PRIVATE
+  -fexceptions
+  # The game's blocking key reads and picture delays give the browser its turn.
+  -sASYNCIFY
+  "-sASYNCIFY_IMPORTS=['hideout_page_wait_for_key']"
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -lidbfs.js
+  --preload-file ${HIDEOUT_WEB_DATA_DIR}@/game)
+add_custom_command(TARGET hideout POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${HIDEOUT_SITE_DIR}/index.html
+  VERBATIM)
