@@ -9,6 +9,8 @@
 #include "test_world.h"
 #include "tools/data_compiler/compile_world.h"
 #include "tools/data_compiler/random_table_fill.h"
+#include "tools/data_compiler/world_content.h"
+#include "tools/data_compiler/world_sources.h"
 
 namespace {
 
@@ -195,6 +197,91 @@ TEST(DataCompiler, CommandReportsProblemsAndWritesNothing) {
     result = testing_support::run_process(command);
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_TRUE(fs::exists(out / "g0") && fs::exists(out / "xa") && fs::exists(out / "resident.bin"));
+}
+
+}  // namespace
+
+namespace {
+
+// The content checks on a small fair world (tests/world_content), broken
+// one way at a time.
+struct ContentCopy {
+    ScratchFolder folder;
+    fs::path root() const { return folder.path() / "world"; }
+    ContentCopy() { fs::copy(testing_support::source_dir() + "/tests/world_content", root(), fs::copy_options::recursive); }
+    unsigned replace(const std::string& file, const std::string& from, const std::string& to) const {
+        std::ifstream in(root() / file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string text = ss.str();
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at == std::string::npos) return 0;
+        text.replace(at, from.size(), to);
+        std::ofstream(root() / file) << text;
+        return 1 + static_cast<unsigned>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    }
+    std::vector<std::string> problems() const {
+        data_tools::Diagnostics read;  // the form of so small a world is not the point here
+        data_tools::World world = data_tools::read_world(root(), read);
+        data_tools::Diagnostics d;
+        data_tools::check_world_content(world, d);
+        std::vector<std::string> out;
+        for (const auto& p : d.list()) out.push_back(data_tools::format(p));
+        return out;
+    }
+};
+
+TEST(WorldContent, AFairWorldPasses) {
+    ContentCopy w;
+    EXPECT_EQ(joined(w.problems()), "");
+}
+
+TEST(WorldContent, ReportsWhatGivesACityAwayAtItsLine) {
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* problem;  // reported at the line of `to`
+    } cases[] = {
+        {"cities/amber.toml", "\"An agent is counting ships.\"", "\"An agent is counting ships in Port Amber.\"",
+         "holds \"Port Amber\", its city's name"},
+        {"cities/amber.toml", "\"An agent is counting ships.\"", "\"An agent loves AMBER'S ships.\"",
+         "holds \"amber\", a word of its city's name"},
+        {"cities/amber.toml", "\"OLD TOWER\"", "\"NORTHLAND GATE\"", "landmark \"NORTHLAND GATE\" holds \"Northland\", its city's country"},
+        {"cities/amber.toml", "name = \"the Djinguereber mosque\"", "name = \"the Gem of the North mosque\"",
+         "site name \"the Gem of the North mosque\" holds \"the Gem of the North\", another name of its city"},
+        {"cities/brisk.toml", "\"An agent is digging for salt.\"", "\"An agent sailed off to Cobalt.\"",
+         "names another city, \"Cobalt\""},
+        {"cities/cobalt.toml", "\"An agent is mining a blue ore.\"", "\"An agent is digging for salt.\"",
+         "tip \"An agent is digging for salt.\" is also the tip at"},
+        {"cities/amber.toml", "\"DJINGUEREBER\"", "\"DJINGAREYBER\"", "spells \"djingareyber\" as the site"},
+        {"cities/cobalt.toml", "currency = \"shells\"", "currency = \"Crowns\"",
+         "has the name of the currency of \"amber\""},
+        {"cities/cobalt.toml", "routes = [\"brisk\", \"amber\"]", "routes = [\"brisk\"]",
+         "route to \"cobalt\" has no flight back, and \"cobalt\" has room for one"},
+        {"cities/cobalt.toml", "country = \"Eastland\"\n", "", "city \"cobalt\" has no country"},
+    };
+    for (const auto& c : cases) {
+        ContentCopy w;
+        unsigned line = w.replace(c.file, c.from, c.to);
+        std::string all = joined(w.problems());
+        EXPECT_NE(all.find(c.problem), std::string::npos) << c.problem << "\ngot:\n" << all;
+        if (std::string(c.problem).find("route to") == std::string::npos &&
+            std::string(c.problem).find("no country") == std::string::npos)
+            EXPECT_NE(all.find((w.root() / c.file).string() + ":" + std::to_string(line) + ": "), std::string::npos)
+                << c.file << ":" << line << "\ngot:\n" << all;
+    }
+}
+
+TEST(WorldContent, EveryCityIsReachableBothWays) {
+    ContentCopy w;
+    // Nobody flies to Cobalt any more, though Cobalt still flies out.
+    w.replace("cities/amber.toml", "routes = [\"brisk\", \"cobalt\"]", "routes = [\"brisk\"]");
+    w.replace("cities/brisk.toml", "routes = [\"amber\", \"cobalt\"]", "routes = [\"amber\"]");
+    std::string all = joined(w.problems());
+    EXPECT_NE(all.find("no flights lead from \"amber\" to \"cobalt\""), std::string::npos) << all;
+    EXPECT_EQ(all.find("no flights lead from \"cobalt\" to \"amber\""), std::string::npos) << all;
 }
 
 }  // namespace

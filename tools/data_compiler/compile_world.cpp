@@ -4,13 +4,17 @@
 
 #include "tools/data_compiler/random_table_proof.h"
 #include "tools/data_compiler/screen_layout.h"
+#include "tools/data_compiler/world_content.h"
 #include "tools/data_compiler/world_sources.h"
 
 namespace data_tools {
 
 std::optional<WorldImages> compile_world(const std::filesystem::path& folder, Diagnostics& d, LayoutCheck layout) {
     World world = read_world(folder, d);
-    if (layout == LayoutCheck::on) check_screen_layout(world, d);
+    if (layout == LayoutCheck::on) {
+        check_screen_layout(world, d);
+        check_world_content(world, d);
+    }
     WorldImages images = build_images(world, d);
     if (d.any()) return std::nullopt;
     if (auto fault = fill_and_prove_random_table(images.g0, images.free_begin, images.free_end)) {

@@ -10,9 +10,10 @@
 
 namespace data_tools {
 
-// Whether the texts are laid out on the game's screens (screen_layout.h).
-// The game's world always is; a test world whose texts serve the tests
-// rather than the screens may skip it.
+// Whether the texts are laid out on the game's screens (screen_layout.h)
+// and the content is checked for a fair hunt (world_content.h). The game's
+// world always is; a test world whose texts serve the tests rather than the
+// screens and the players may skip both.
 enum class LayoutCheck { on, off };
 
 // Reads, checks and builds the world under `folder`. Returns the images

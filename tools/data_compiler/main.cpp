@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     app.add_option("--resident", resident, "where to write the resident message store")->required();
     app.add_option("--resident-source", resident_source, "where to write the resident store as C++ source");
     bool no_layout_check = false;
-    app.add_flag("--no-layout-check", no_layout_check, "skip laying the texts out on the screens (for test worlds)");
+    app.add_flag("--no-layout-check", no_layout_check, "skip laying the texts out on the screens and checking the content (for test worlds)");
     CLI11_PARSE(app, argc, argv);
 
     data_tools::Diagnostics diagnostics;

@@ -209,7 +209,13 @@ std::optional<City> read_city(const fs::path& path, const std::string& id, Diagn
     }
     if (auto t = r.text("currency")) city.currency = *t;
     if (auto t = r.text("status")) city.status = *t;
-    if (auto v = r.integer("rate", 0, 0xFFFFFF)) city.rate = static_cast<uint32_t>(*v);
+    if (const toml::node* n = r.node("country", false))
+        if (auto t = r.text_of(*n, "country")) city.country = *t;
+    if (r.node("other_names", false)) city.other_names = r.texts("other_names", 1, 16);
+    if (auto v = r.integer("rate", 0, 0xFFFFFF)) {
+        city.rate = static_cast<uint32_t>(*v);
+        city.rate_where = r.at(*r.node("rate"));
+    }
     if (const auto* routes = r.array("routes", 1, max_routes)) {
         for (const auto& n : *routes) {
             if (auto t = r.text_of(n, "routes entry")) {

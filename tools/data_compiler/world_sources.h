@@ -34,7 +34,10 @@ struct City {
     Text name;
     Text currency;
     Text status;
+    Text country;                  // optional: the country (or territory) the city lies in
+    std::vector<Text> other_names; // optional: old names and nicknames that would give the city away
     uint32_t rate = 0;
+    SourceLocation rate_where;
     std::vector<std::string> routes;
     std::vector<SourceLocation> route_where;
     std::vector<MarkerPart> markers;

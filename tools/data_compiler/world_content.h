@@ -1,0 +1,25 @@
+// What a program can check of the world's content, beyond its form: that
+// the hunt is fair (no tip, landmark or site gives its city away by name),
+// that currencies can be told apart, and that the flights make one network.
+#pragma once
+
+#include "tools/data_compiler/diagnostics.h"
+#include "tools/data_compiler/world_sources.h"
+
+namespace data_tools {
+
+// Reports, at the line of each:
+// - a tip, landmark or site name that holds its city's name, a distinctive
+//   word of it, its country or one of its other names (whole words, in any
+//   case), or a tip or landmark that holds another city's name;
+// - a city without a country;
+// - a tip text that another tip has already (in any city);
+// - a landmark word spelt differently from the same word in a site name of
+//   its city (up to one letter in four apart);
+// - two cities that give the same name to different currencies (rates);
+// - a route from A to B where B has room for a route back and has none;
+// - cities that cannot be reached from the first city, or from which the
+//   first city cannot be reached.
+void check_world_content(const World& world, Diagnostics& diagnostics);
+
+}  // namespace data_tools
