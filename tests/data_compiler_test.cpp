@@ -267,10 +267,14 @@ TEST(WorldContent, ReportsWhatGivesACityAwayAtItsLine) {
         unsigned line = w.replace(c.file, c.from, c.to);
         std::string all = joined(w.problems());
         EXPECT_NE(all.find(c.problem), std::string::npos) << c.problem << "\ngot:\n" << all;
-        if (std::string(c.problem).find("route to") == std::string::npos &&
-            std::string(c.problem).find("no country") == std::string::npos)
+        // A missing route back is reported at the route out, a missing
+        // country at the top of the file; everything else at the text.
+        bool at_the_text = std::string(c.problem).find("route to") == std::string::npos &&
+                           std::string(c.problem).find("no country") == std::string::npos;
+        if (at_the_text) {
             EXPECT_NE(all.find((w.root() / c.file).string() + ":" + std::to_string(line) + ": "), std::string::npos)
                 << c.file << ":" << line << "\ngot:\n" << all;
+        }
     }
 }
 
