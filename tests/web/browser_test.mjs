@@ -187,6 +187,27 @@ try {
     await page.close();
   }
 
+  // Played by hand: the keyboard at the title, then the touch buttons and the
+  // text field that brings up a phone's keyboard.
+  {
+    const page = await newPage(browser);
+    await page.goto(`${origin}/?touch=1`);
+    await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
+    await pressKeys(page, ["x"]);
+    const tap = async (key) => {
+      await page.tap(`#touch button[data-key="${key}"]`);
+      await page.waitForFunction(waiting, { timeout: 10000 });
+    };
+    await tap(49);
+    await page.type("#typing", "Ann");
+    await page.waitForFunction(waiting, { timeout: 10000 });
+    await tap(13);
+    await tap(13);
+    check(sameImage(await canvasImage(page), nativeScreenshot("cga", travelScript)),
+          "keys, touch buttons and the text field play to the same travel screen");
+    await page.close();
+  }
+
   // Save into slot 1, travel on, save into slot 1 again at once; reload and
   // restore: the screen of the second save.
   {
@@ -261,6 +282,14 @@ try {
     await pressKeys(page, ["s", "1"]);
     check(sameImage(await canvasImage(page), nativeScreenshot("cga", travelScript + "s1")),
           "without storage the game still plays and saves for the session");
+    await page.close();
+  }
+
+  {
+    const page = await newPage(browser);
+    await page.goto(`${origin}/?keys=${encodeURIComponent("x{nonsense}")}`);
+    await page.waitForFunction(() => window.Hideout && Hideout.over, { timeout: 10000 }).catch(() => {});
+    check((await note(page)).includes("unknown key {nonsense}"), "a malformed key script is named and refused");
     await page.close();
   }
 

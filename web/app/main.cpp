@@ -105,6 +105,7 @@ private:
 };
 
 Keeper keeper;
+constexpr unsigned max_script_wait = 10'000'000;
 Machine* running = nullptr;
 
 std::optional<std::vector<web::ScriptStep>> script_steps(const std::string& script, std::string& error) {
@@ -112,7 +113,15 @@ std::optional<std::vector<web::ScriptStep>> script_steps(const std::string& scri
     try {
         for (const auto& e : host::parse_key_script(script)) {
             if (e.kind == host::ScriptEvent::Kind::key) steps.push_back({true, e.key, 0});
-            else if (e.kind == host::ScriptEvent::Kind::wait) steps.push_back({false, 0, e.polls});
+            else if (e.kind == host::ScriptEvent::Kind::wait) {
+                // The polls of a wait run without giving the page a turn.
+                if (e.polls > max_script_wait) {
+                    error = "key script: {wait " + std::to_string(e.polls) + "} is more than " +
+                            std::to_string(max_script_wait) + " polls";
+                    return std::nullopt;
+                }
+                steps.push_back({false, 0, e.polls});
+            }
             else {
                 error = "key script: {dump} writes files and has no use in the browser";
                 return std::nullopt;
