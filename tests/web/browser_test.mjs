@@ -194,6 +194,21 @@ try {
     await page.goto(`${origin}/?touch=1`);
     await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
     await pressKeys(page, ["x"]);
+    const fullscreen = () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+    const altEnter = async () => {
+      await page.keyboard.down("Alt");
+      await page.keyboard.press("Enter");
+      await page.keyboard.up("Alt");
+      await new Promise((r) => setTimeout(r, 200));
+    };
+    await altEnter();
+    const full = await fullscreen();
+    await altEnter();
+    check(full === "display" && !(await fullscreen()) && (await page.evaluate(() => Hideout.keys.length)) === 0,
+          "Alt+Enter fills the screen and gives it back, and is no key of the game's");
+    await page.click("#fullscreen");
+    check((await fullscreen()) === "display", "the Full screen button fills the screen");
+    await page.evaluate(() => document.exitFullscreen());
     const tap = async (key) => {
       await page.tap(`#touch button[data-key="${key}"]`);
       await page.waitForFunction(waiting, { timeout: 10000 });

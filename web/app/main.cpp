@@ -40,8 +40,9 @@ namespace {
 
 const std::filesystem::path game_folder = "/game";
 const std::filesystem::path store_folder = "/store";
-// The files the game writes: the high scores and the three save slots.
-constexpr const char* kept_names[] = {"hs", "g1", "g2", "g3"};
+// The files the game writes: the high scores and the three save slots, and
+// the copies it keeps of such a file when it could not use it.
+constexpr const char* kept_names[] = {"hs", "g1", "g2", "g3", "hs.bad", "g1.bad", "g2.bad", "g3.bad"};
 
 std::string page_setting(const char* name) {
     char* p = hideout_page_setting(name);
