@@ -36,6 +36,23 @@ if(NOT EXISTS ${HIDEOUT_WORLD_SOURCES}/world.toml)
   set(HIDEOUT_WORLD_SOURCES ${CMAKE_SOURCE_DIR}/tests/world)
 endif()
 
+# The names of the fixed messages, for the rules: build/generated/message_names/.
+set(HIDEOUT_MESSAGE_NAMES_DIR ${CMAKE_BINARY_DIR}/generated/message_names)
+add_custom_command(
+  OUTPUT ${HIDEOUT_MESSAGE_NAMES_DIR}/stamp
+  BYPRODUCTS ${HIDEOUT_MESSAGE_NAMES_DIR}/message_names.h
+  COMMAND hideout-names ${HIDEOUT_WORLD_SOURCES}/messages.toml --header ${HIDEOUT_MESSAGE_NAMES_DIR}/message_names.h
+  COMMAND ${CMAKE_COMMAND} -E touch ${HIDEOUT_MESSAGE_NAMES_DIR}/stamp
+  DEPENDS hideout-names ${HIDEOUT_WORLD_SOURCES}/messages.toml
+  COMMENT "Naming the messages of ${HIDEOUT_WORLD_SOURCES}"
+  VERBATIM)
+add_custom_target(hideout_message_names_header DEPENDS ${HIDEOUT_MESSAGE_NAMES_DIR}/stamp)
+add_library(hideout_message_names INTERFACE)
+target_include_directories(hideout_message_names INTERFACE ${HIDEOUT_MESSAGE_NAMES_DIR})
+add_dependencies(hideout_message_names hideout_message_names_header)
+add_dependencies(hideout_rules hideout_message_names_header)
+add_dependencies(hideout_startup hideout_message_names_header)
+
 set(HIDEOUT_GENERATED_RESIDENT ${CMAKE_BINARY_DIR}/generated/resident_store.cpp)
 hideout_compile_world(hideout_world ${HIDEOUT_WORLD_SOURCES}
   ${HIDEOUT_GAME_DIR}/g0 ${HIDEOUT_GAME_DIR}/xa ${CMAKE_BINARY_DIR}/resident.bin ${HIDEOUT_GENERATED_RESIDENT})

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "message_names.h"
 #include "rules/cases.h"
 #include "rules/totals.h"
 #include "machine/machine.h"
@@ -29,25 +30,25 @@ Screen end_of_case(Machine& m) {
     uint16_t p = g.current_player;
 
     select_villain_field(m);
-    text::print_message(m, 0x38);
+    text::print_message(m, msg::villain_was_hiding_at);
 
     std::memcpy(g.landmark_shown[c], g.landmark_name[c], 16);
     m.messages.field_selector = static_cast<uint8_t>(text::field_landmark + c);
-    text::print_message(m, 0x23);
+    text::print_message(m, msg::landmark_line);
 
     uint32_t arrest_bonus = g.arrest_tries[c] * 512u;
     add24(g.score[p], arrest_bonus);
-    show_number(m, arrest_bonus, 0x24);
+    show_number(m, arrest_bonus, msg::arrest_bonus);
     text::put_char(m, text::key_enter);
 
     if (m.rules.case_won == 0) g.landmark_hidden[c] = 0;
     uint32_t bonus = g.landmark_hidden[c] * letter_bonus(g.landmark_length[c]);
     add24(g.score[p], bonus);
-    show_number(m, bonus, 0x25);
+    show_number(m, bonus, msg::letter_bonus);
 
     write24(g.score[p], player_total(m));
     m.messages.field_selector = text::field_number;
-    text::print_message(m, 0x27);
+    text::print_message(m, msg::final_score);
     text::wait_key(m);
 
     if (g.game_mode == mode_team) return Screen::enter_high_scores;
@@ -62,12 +63,12 @@ Screen end_of_case(Machine& m) {
     }
 
     text::clear_screen(m);
-    text::print_message(m, 0x33);
+    text::print_message(m, msg::final_scores);
     for (unsigned i = 0; i <= g.last_player; ++i) {
         m.messages.field_selector = static_cast<uint8_t>(i);
-        text::print_message(m, 0);
+        text::print_message(m, msg::you_are_in);
         m.messages.field_selector = static_cast<uint8_t>(text::field_score + i);
-        text::print_message(m, 0x35);
+        text::print_message(m, msg::final_tally);
     }
     text::wait_key(m);
     return Screen::enter_high_scores;
@@ -77,7 +78,7 @@ void summary_screen(Machine& m) {
     GameState& g = m.game;
     uint8_t c = case_index(m);
     text::clear_screen(m);
-    text::print_message(m, 0x0D);
+    text::print_message(m, msg::case_notes_tips);
     for (unsigned i = 0; i < g.agent_count; ++i) {
         if (g.agent_tracker[i] != g.current_player) continue;
         text::put_char(m, g.agent_post[i] >= 0x80 ? '*' : ' ');
@@ -87,10 +88,10 @@ void summary_screen(Machine& m) {
 
     text::set_cursor(m, 13, 0);
     select_villain_field(m);
-    text::print_message(m, 0x0E);
+    text::print_message(m, msg::villain_hiding_at);
     m.messages.field_selector = static_cast<uint8_t>(text::field_landmark + c);
-    text::print_message(m, 0x23);
-    text::print_message(m, 0x0F);
+    text::print_message(m, msg::landmark_line);
+    text::print_message(m, msg::finds_so_far);
 
     // Finds fill rows 17 to 21, two to a row; with nine or ten of them the
     // fifth row is taken, and the captures and the total move down one row.
@@ -104,17 +105,17 @@ void summary_screen(Machine& m) {
     text::set_cursor(m, finds > 8 ? 22 : 21, 0);
     uint8_t captures = g.captures[g.current_player];
     if (captures == 0) {
-        text::print_message(m, 0x12);
+        text::print_message(m, msg::no_captures_held);
     } else if (captures == 1) {
-        text::print_message(m, 0x11);
+        text::print_message(m, msg::one_capture_held);
     } else {
-        show_number(m, captures, 0x10);
+        show_number(m, captures, msg::captures_held);
     }
     text::put_char(m, text::key_enter);
 
     player_total(m);
     m.messages.field_selector = text::field_number;
-    text::print_message(m, 0x13);
+    text::print_message(m, msg::running_score);
     text::wait_key(m);
 }
 

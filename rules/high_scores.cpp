@@ -1,6 +1,7 @@
 #include "rules/high_scores.h"
 
 #include "files/file_request.h"
+#include "message_names.h"
 #include "rules/high_score_table.h"
 #include "machine/machine.h"
 #include "text/console.h"
@@ -19,7 +20,7 @@ void print_text(Machine& m, const uint8_t* bytes, size_t limit) {
 
 void show_score(Machine& m, const uint8_t* entry) {
     write24(m.game.number_register, static_cast<uint32_t>(entry[0] | entry[1] << 8));
-    text::print_message(m, 0x34);
+    text::print_message(m, msg::table_score);
 }
 
 void show_score_table(Machine& m, size_t table, uint8_t first_row, uint8_t column) {
@@ -87,13 +88,13 @@ Screen enter_high_scores(Machine& m) {
     m.messages.fixed_width_numbers = 1;
     m.messages.field_selector = text::field_number;
     text::set_cursor(m, 0, 4);
-    text::print_message(m, 0x26);
+    text::print_message(m, msg::solo_high_scores);
     show_score_table(m, solo_scores_offset, 2, 12);
     text::set_cursor(m, 7, 4);
-    text::print_message(m, 0x3B);
+    text::print_message(m, msg::team_high_scores);
     show_team_table(m, 4);
     text::set_cursor(m, 19, 4);
-    text::print_message(m, 0x3C);
+    text::print_message(m, msg::rival_high_scores);
     show_score_table(m, competitive_scores_offset, 21, 12);
     text::wait_key(m);
     m.messages.fixed_width_numbers = 0;

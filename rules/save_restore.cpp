@@ -6,6 +6,7 @@
 
 #include "files/file_request.h"
 #include "machine/machine.h"
+#include "message_names.h"
 #include "text/console.h"
 #include "text/keyboard.h"
 #include "text/messages.h"
@@ -20,7 +21,7 @@ constexpr uint16_t save_size = sizeof(GameState);
 uint8_t slot_prompt(Machine& m, uint16_t question) {
     text::clear_text_window(m);
     text::print_message(m, question);
-    text::print_message(m, 0x32);
+    text::print_message(m, msg::which_slot);
     for (;;) {
         uint8_t key = text::wait_key(m);
         if (key == text::key_escape) return 0;
@@ -185,14 +186,14 @@ std::optional<std::string> game_state_fault(const GameState& g, const CaseData& 
 }
 
 void save_prompt(Machine& m) {
-    uint8_t slot = slot_prompt(m, 0x30);
+    uint8_t slot = slot_prompt(m, msg::save_heading);
     if (slot == 0) return;
     char name[3] = {'g', static_cast<char>(slot), 0};
     files::replace_file(m, name, m.game.bytes(), true);
 }
 
 RestoreResult restore_prompt(Machine& m) {
-    uint8_t slot = slot_prompt(m, 0x31);
+    uint8_t slot = slot_prompt(m, msg::restore_heading);
     if (slot == 0) return RestoreResult::cancelled;
     char name[3] = {'g', static_cast<char>(slot), 0};
     // A save keeps whatever followed the record in an older file: the record

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "message_names.h"
 #include "rules/case_data.h"
 #include "rules/cases.h"
 #include "rules/draw_limit.h"
@@ -35,7 +36,7 @@ void choose_starting_cities(Machine& m) {
     m.messages.field_selector = 0;
     text::clear_screen(m);
     text::set_cursor(m, 0, 0);
-    text::print_message(m, 0x2F);
+    text::print_message(m, msg::choose_starting_city);
     for (uint8_t i = 0; i < cities; ++i) {
         put_char_at(m, city_list_place(i), ' ');
         text::print_city_message(m, i, 0);
@@ -60,7 +61,7 @@ void choose_starting_cities(Machine& m) {
         text::print_string(m, "        ");
         m.messages.field_selector = static_cast<uint8_t>(p + 1);
         text::set_cursor(m, 0, 0);
-        text::print_message(m, 0x2F);
+        text::print_message(m, msg::choose_starting_city);
     }
 }
 
@@ -111,7 +112,7 @@ SetupResult new_game_setup(Machine& m) {
     for (;;) {
         text::clear_screen(m);
         std::memset(g.player_name, ' ', sizeof g.player_name);
-        text::print_message(m, 0x2B);
+        text::print_message(m, msg::mode_question);
         text::set_cursor(m, 6, 0);
         key = wait_key_between(m, '1', '4');
         if (key != '4') break;
@@ -124,18 +125,18 @@ SetupResult new_game_setup(Machine& m) {
     g.game_mode = static_cast<uint8_t>(key - '0' - 2);
     if (key == '1') {
         g.last_player = 0;
-        text::print_message(m, 0x2C);
+        text::print_message(m, msg::solo_name_prompt);
         text::read_line(m);
         copy_player_name(m, 1);
     } else {
-        text::print_message(m, 0x2D);
+        text::print_message(m, msg::player_count_question);
         uint8_t players = wait_key_between(m, '2', '6');
         text::put_char(m, players);
         g.last_player = static_cast<uint16_t>(players - '0' - 1);
         for (uint8_t k = 1; k <= g.last_player + 1; ++k) {
             m.messages.field_selector = text::field_number;
             write24(g.number_register, k);
-            text::print_message(m, 0x2E);
+            text::print_message(m, msg::player_name_prompt);
             text::read_line(m);
             copy_player_name(m, k);
         }
@@ -187,7 +188,7 @@ void init_game(Machine& m) {
     // The hidden placement; the order of the draws fixes the game.
     std::memset(g.site_state, 0, sizeof g.site_state);
     text::clear_screen(m);
-    text::print_message(m, 0x29);
+    text::print_message(m, msg::agents_hiding);
     for (int k = g.agent_count - 1; k >= 0; --k) {
         FreeSite a = random_free_site(m);
         g.site_state[a.cell] = site_agent;

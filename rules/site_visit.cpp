@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/picture_files.h"
+#include "message_names.h"
 #include "rules/cases.h"
 #include "rules/draw_limit.h"
 #include "rules/money.h"
@@ -45,7 +46,7 @@ Screen tip(Machine& m) {
     GameState& g = m.game;
     site_message(m, 3);
     text::put_char(m, text::key_enter);
-    text::print_message(m, 0x1D);
+    text::print_message(m, msg::informant_tip);
     uint8_t post = static_cast<uint8_t>(site_state_here(m) ^ 0xFF);
     for (int k = g.agent_count - 1; k >= 0; --k) {
         if ((g.agent_post[k] & 0x7F) == post && g.agent_tracker[k] == no_tracker) {
@@ -66,7 +67,7 @@ Screen tracked_capture(Machine& m, unsigned k) {
     g.agent_post[k] |= 0x80;
     add24(g.score[g.current_player], capture_reward[std::min<unsigned>(g.agent_age[k], 9)]);
     site_message(m, 3);
-    text::print_message(m, 0x17);
+    text::print_message(m, msg::tracked_agent_caught);
     ++g.captures[g.current_player];
     site_state_here(m) = site_empty;
     press_key_prompt(m);
@@ -79,29 +80,29 @@ Screen paid_capture_offer(Machine& m) {
     uint32_t rate = m.case_data.city_rate(m.rules.current_city);
     write24(g.number_register, rate == 0 ? 100 : 10 * rate);
     m.messages.field_selector = text::field_number;
-    text::print_message(m, 0x18);
+    text::print_message(m, msg::fixer_offer);
     city_message(m, 1);
     text::put_char(m, '.');
     local_money(m);
     if (g.budget[g.current_player] < 10) {
-        text::print_message(m, 0x19);
+        text::print_message(m, msg::fixer_short_of_money);
         city_message(m, 1);
         return prompt_and_redraw(m);
     }
-    text::print_message(m, 0x28);
+    text::print_message(m, msg::you_have_money);
     city_message(m, 1);
     text::put_char(m, '.');
-    text::print_message(m, 0x1A);
+    text::print_message(m, msg::pay_fixer_question);
     for (;;) {
         uint8_t key = text::wait_key(m);
         if (key == 'N' || key == 'n') {
             text::clear_text_window(m);
-            text::print_message(m, 0x1B);
+            text::print_message(m, msg::offer_declined);
             return prompt_and_redraw(m);
         }
         if (key == 'Y' || key == 'y') {
             text::clear_text_window(m);
-            text::print_message(m, 0x1C);
+            text::print_message(m, msg::agent_delivered);
             g.agent_post[m.rules.capture_candidate] |= 0x80;
             g.budget[g.current_player] = static_cast<uint8_t>(g.budget[g.current_player] - 10);
             ++g.captures[g.current_player];
@@ -138,10 +139,10 @@ Screen redeem(Machine& m) {
     --g.captures[g.current_player];
     site_state_here(m) = site_empty;
     select_villain_field(m);
-    text::print_message(m, 0x1E);
+    text::print_message(m, msg::capture_traded);
     uint8_t q = case_index(m);
     if (g.landmark_hidden[q] == 0) {
-        text::print_message(m, 0x1F);
+        text::print_message(m, msg::landmark_known);
         return prompt_and_redraw(m);
     }
     uint8_t factor = static_cast<uint8_t>(g.game_mode == mode_competitive ? g.last_player + 1 : 1);
@@ -184,7 +185,7 @@ uint8_t draw_letter_position(Machine& m, const uint8_t* shown) {
 
 void press_key_prompt(Machine& m) {
     text::set_cursor(m, 23, 11);
-    text::print_message(m, 0x2A);
+    text::print_message(m, msg::press_any_key);
     text::wait_key(m);
 }
 
@@ -218,7 +219,7 @@ Screen site_menu(Machine& m) {
             graphics::draw_overlay_picture(m);
             r.overlay_shown = 1;
         }
-        if (g.captures[g.current_player] != 0) text::print_message(m, 0x14);
+        if (g.captures[g.current_player] != 0) text::print_message(m, msg::trade_capture);
         else site_message(m, 2);
     } else {
         site_message(m, 2);
@@ -231,13 +232,13 @@ Screen site_menu(Machine& m) {
         if (site == here) continue;
         r.site_choices[row - 1] = site;
         put_marker(m, row, ' ');
-        text::print_message(m, 0x15);
+        text::print_message(m, msg::go_to_site);
         city_message(m, static_cast<uint8_t>(3 + site));
         ++row;
     }
     r.site_menu_last_row = row;
     put_marker(m, row, ' ');
-    text::print_message(m, 0x16);
+    text::print_message(m, msg::site_back_to_map);
 
     r.site_menu_row = 0;
     put_marker(m, 0, '>');

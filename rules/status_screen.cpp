@@ -1,5 +1,6 @@
 #include "rules/status_screen.h"
 
+#include "message_names.h"
 #include "rules/cases.h"
 #include "rules/end_of_case.h"
 #include "rules/money.h"
@@ -26,21 +27,22 @@ void show_status(Machine& m) {
     GameState& g = m.game;
     uint8_t city = m.rules.current_city;
     text::clear_screen(m);
-    text::print_message(m, 2);
+    text::print_message(m, msg::field_report_from);
     text::print_city_message(m, city, 0);
     text::put_char(m, text::key_enter);
     text::put_char(m, text::key_enter);
     text::print_city_message(m, city, 2);
     bool rate = local_money(m);
-    text::print_message(m, 3);
+    text::print_message(m, msg::your_funds);
     text::print_city_message(m, city, 1);
     if (rate) {
         write24(g.number_register, g.budget[g.current_player]);
         m.messages.field_selector = text::field_number;
-        text::print_message(m, 4);
+        text::print_message(m, msg::funds_in_dollars);
     }
 
-    static constexpr uint16_t item_messages[] = {5, 6, 1, 7, 0x39};
+    static constexpr uint16_t item_messages[] = {msg::read_case_notes, msg::status_back_to_map, msg::status_explore_city,
+                                                   msg::arrest_here, msg::status_save_game};
     for (uint8_t item = 0; item <= last_menu_item; ++item) {
         put_marker(m, item, ' ');
         if (item == 3) select_villain_field(m);
@@ -50,9 +52,9 @@ void show_status(Machine& m) {
         if (tries != 1) {
             write24(g.number_register, tries);
             m.messages.field_selector = text::field_number;
-            text::print_message(m, 8);
+            text::print_message(m, msg::tries_left);
         } else {
-            text::print_message(m, 9);
+            text::print_message(m, msg::last_try);
         }
     }
 }
@@ -107,26 +109,26 @@ Screen arrest_attempt(Machine& m) {
     text::clear_screen(m);
     m.messages.field_selector = static_cast<uint8_t>(g.current_player);
     if (g.hideout_city[c] == g.player_city[g.current_player]) {
-        text::print_message(m, 0x20);
+        text::print_message(m, msg::congratulations);
         select_villain_field(m);
-        text::print_message(m, 0x21);
+        text::print_message(m, msg::villain_arrested);
         m.rules.case_won = 1;
         return Screen::end_of_case;
     }
-    text::print_message(m, 0x0A);
+    text::print_message(m, msg::false_arrest);
     --g.arrest_tries[c];
     if (g.arrest_tries[c] != 0) {
         text::wait_key(m);
         return Screen::status_screen;
     }
     text::wait_key(m);
-    text::print_message(m, 0x0B);
+    text::print_message(m, msg::last_try_lost);
     select_villain_field(m);
-    text::print_message(m, 0x0C);
+    text::print_message(m, msg::hideout_of);
     text::print_city_message(m, g.hideout_city[c], 0);
     text::wait_key(m);
     text::clear_screen(m);
-    text::print_message(m, 0x22);
+    text::print_message(m, msg::case_not_solved);
     m.rules.case_won = 0;
     return Screen::end_of_case;
 }

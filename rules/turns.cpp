@@ -1,6 +1,7 @@
 #include "rules/turns.h"
 
 #include "graphics/picture_files.h"
+#include "message_names.h"
 #include "rules/game_number.h"
 #include "rules/save_restore.h"
 #include "rules/setup.h"
@@ -38,12 +39,12 @@ Screen travel_over_map(Machine& m) {
     graphics::save_picture_area(m);
 
     text::clear_text_window(m);
-    text::print_message(m, 0);
+    text::print_message(m, msg::you_are_in);
     text::print_city_message(m, r.current_city, 0);
     r.travel_last_item = static_cast<uint8_t>(m.case_data.route_last(r.current_city) + 1);
     TravelPlace first = travel_item_place(0);
     text::set_cursor(m, first.row, first.column);
-    text::print_message(m, 0x3A);
+    text::print_message(m, msg::travel_explore_city);
     for (uint8_t i = 1; i <= r.travel_last_item; ++i) {
         put_mark(m, i, ' ');
         text::print_city_message(m, destination(m, i), 0);

@@ -1,11 +1,11 @@
 #include "startup/startup.h"
 
-#include <cstdio>
 #include <string>
 
 #include "files/file_request.h"
 #include "graphics/display_geometry.h"
 #include "graphics/picture.h"
+#include "message_names.h"
 #include "rules/case_data.h"
 #include "rules/random.h"
 #include "rules/screens.h"
@@ -28,9 +28,8 @@ namespace {
 // rules could not rely on, with one clear line, rather than play on it.
 void refuse_case_data(Machine& m, const std::string& fault) {
     graphics::restore_text_mode(m);
-    std::string line = "hideout: the case data file \"g0\" " + fault + ".\n";
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+    // The fault names counts and cities, never a '$', which would end the line early.
+    m.pc.dos_print("hideout: the case data file \"g0\" " + fault + ".\n$");
     m.pc.dos_terminate(1);
 }
 
@@ -97,7 +96,7 @@ void start_up(Machine& m) {
 
 rules::Screen new_game_or_quit(Machine& m) {
     text::clear_screen(m);
-    text::print_message(m, 0x36);
+    text::print_message(m, msg::another_case);
     for (;;) {
         uint8_t key = text::wait_key(m);
         if (key == '1') return rules::Screen::start_new_game;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,6 +130,12 @@ TEST(DataCompiler, ReportsEachBreachAtItsLine) {
         {"messages.toml", nullptr, "0x380 = \"Too far\"", "message 0x380 lies outside both message stores"},
         {"messages.toml", nullptr, "x2A = \"Press\"", "message key \"x2A\" is not a message number"},
         {"messages.toml", nullptr, "0x201 = \"Clash\"", "which is already message 0x201 ("},
+        {"messages.toml", "press_any_key = 0x2A", "Press_key = 0x2A", "message name \"Press_key\" must be a lower-case letter"},
+        {"messages.toml", "press_any_key = 0x2A", "delete = 0x2A", "message name \"delete\" must be"},
+        {"messages.toml", "press_any_key = 0x2A", "press_any_key = 0x2A\nany_key = 0x2A",
+         "message 0x2A is named both \"any_key\" and \"press_any_key\""},
+        {"messages.toml", "press_any_key = 0x2A", "press_any_key = 0x3F", "names message 0x3F, which is not written"},
+        {"messages.toml", "press_any_key = 0x2A", "press_any_key = \"0x2A\"", "message name \"press_any_key\" must be a whole number"},
         {"world.toml", "site_message_base = 0x260", "site_message_base = 0x300", "would be message 0x3FA (site_message_base 0x300 at "},
         {"world.toml", "city_message_base = 0x40", "city_message_base = 0x3C", "which is already message 0x3C"},
         {"world.toml", "\"lowmarsh\"]", "\"lowmarsh\", \"lowmarsh\"]", "city \"lowmarsh\" is listed twice"},
@@ -197,6 +204,36 @@ TEST(DataCompiler, CommandReportsProblemsAndWritesNothing) {
     result = testing_support::run_process(command);
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_TRUE(fs::exists(out / "g0") && fs::exists(out / "xa") && fs::exists(out / "resident.bin"));
+}
+
+TEST(DataCompiler, NamesHeaderHoldsEveryNameAndIsLeftAloneWhenUnchanged) {
+    WorldCopy w;
+    fs::path header = w.folder.path() / "out" / "message_names.h";
+    std::string command = testing_support::binary_dir() + "/hideout-names " + (w.root() / "messages.toml").string() +
+                          " --header " + header.string() + " 2>&1";
+    auto result = testing_support::run_process(command);
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::ifstream in(header);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("constexpr uint16_t press_any_key = 0x2A;\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("constexpr uint16_t you_are_in = 0x00;\n"), std::string::npos);
+
+    // New wording alone leaves the header as it was, so nothing is rebuilt.
+    auto written = fs::last_write_time(header);
+    fs::last_write_time(header, written - std::chrono::hours(1));
+    w.replace("messages.toml", "0x2A = \"", "0x2A = \"Now ");
+    ASSERT_EQ(testing_support::run_process(command).status, 0);
+    EXPECT_EQ(fs::last_write_time(header), written - std::chrono::hours(1));
+
+    // A broken name writes nothing and says where.
+    unsigned line = w.replace("messages.toml", "press_any_key = 0x2A", "press_any_key = 0x3F");
+    fs::remove(header);
+    result = testing_support::run_process(command);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("messages.toml:" + std::to_string(line) + ": message name"), std::string::npos)
+        << result.output;
+    EXPECT_FALSE(fs::exists(header));
 }
 
 }  // namespace

@@ -319,17 +319,74 @@ std::optional<unsigned> message_number(std::string_view key) {
     return value;
 }
 
-std::vector<FixedMessage> read_messages(const fs::path& path, Diagnostics& d) {
-    std::vector<FixedMessage> messages;
+// A name becomes a C++ constant: an identifier, and none of the language's
+// lower-case keywords.
+bool valid_name(std::string_view name) {
+    static const std::set<std::string_view> keywords = {
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+        "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+        "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
+        "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+        "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
+        "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
+        "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"};
+    if (name.empty() || name.size() > 40 || !(name[0] >= 'a' && name[0] <= 'z')) return false;
+    if (keywords.count(name)) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+std::vector<MessageName> read_names(TableReader& r, const std::vector<FixedMessage>& messages) {
+    std::vector<MessageName> names;
+    const toml::node* n = r.node("names", false);
+    if (!n) return names;
+    const auto* list = n->as_table();
+    if (!list) {
+        r.diagnostics().error(r.at(*n), "names must be a table of message numbers by name");
+        return names;
+    }
+    std::map<unsigned, std::string> named;
+    for (auto&& [key, value] : *list) {
+        SourceLocation where = r.at(key.source());
+        std::string name(key.str());
+        if (!valid_name(name)) {
+            r.diagnostics().error(where, "message name " + in_quotes(name) +
+                                             " must be a lower-case letter, then letters, digits or '_' (at most 40), and no C++ keyword");
+            continue;
+        }
+        auto number = r.integer_of(value, "the number of message name " + in_quotes(name), 0, max_message_number);
+        if (!number) continue;
+        unsigned at = static_cast<unsigned>(*number);
+        if (std::none_of(messages.begin(), messages.end(), [at](const FixedMessage& m) { return m.number == at; })) {
+            r.diagnostics().error(where, "message name " + in_quotes(name) + " names message " + hex(at) +
+                                             ", which is not written");
+            continue;
+        }
+        auto [it, fresh] = named.emplace(at, name);
+        if (!fresh) {
+            r.diagnostics().error(where, "message " + hex(at) + " is named both " + in_quotes(it->second) + " and " +
+                                             in_quotes(name));
+            continue;
+        }
+        names.push_back({name, at, where});
+    }
+    return names;
+}
+
+MessageSources read_messages(const fs::path& path, Diagnostics& d) {
+    MessageSources sources;
+    auto& messages = sources.messages;
     auto table = parse(path, d);
-    if (!table) return messages;
+    if (!table) return sources;
     TableReader r(*table, path.string(), d, "");
     const toml::node* n = r.node("messages");
-    if (!n) return messages;
+    if (!n) return sources;
     const auto* list = n->as_table();
     if (!list) {
         d.error(r.at(*n), "messages must be a table of numbered texts");
-        return messages;
+        return sources;
     }
     for (auto&& [key, value] : *list) {
         SourceLocation where = r.at(key.source());
@@ -344,7 +401,8 @@ std::vector<FixedMessage> read_messages(const fs::path& path, Diagnostics& d) {
         }
         if (auto t = r.text_of(value, "message " + hex(*number))) messages.push_back({*number, *t});
     }
-    return messages;
+    sources.names = read_names(r, messages);
+    return sources;
 }
 
 void check_references(World& w, Diagnostics& d) {
@@ -441,9 +499,25 @@ World read_world(const fs::path& folder, Diagnostics& d) {
             d.error({file.string(), 1}, "city " + in_quotes(id) + " is not listed in world.toml");
     }
     w.kinds = read_kinds(folder / "sites.toml", d);
-    w.messages = read_messages(folder / "messages.toml", d);
+    MessageSources sources = read_messages(folder / "messages.toml", d);
+    w.messages = std::move(sources.messages);
+    w.message_names = std::move(sources.names);
     check_references(w, d);
     return w;
+}
+
+MessageSources read_message_sources(const fs::path& path, Diagnostics& d) { return read_messages(path, d); }
+
+std::string message_names_header(const std::vector<MessageName>& names) {
+    std::string out =
+        "// Generated by hideout-names from the [names] table of messages.toml; edit that instead.\n"
+        "// The fixed messages by the names the rules know them by.\n"
+        "#pragma once\n\n"
+        "#include <cstdint>\n\n"
+        "namespace msg {\n\n";
+    for (const auto& n : names) out += "constexpr uint16_t " + n.name + " = " + hex(n.number) + ";\n";
+    out += "\n}  // namespace msg\n";
+    return out;
 }
 
 }  // namespace data_tools

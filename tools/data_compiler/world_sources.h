@@ -64,6 +64,18 @@ struct FixedMessage {
     Text text;
 };
 
+// A name the rules know a fixed message by ([names] of messages.toml).
+struct MessageName {
+    std::string name;
+    unsigned number = 0;
+    SourceLocation where;
+};
+
+struct MessageSources {
+    std::vector<FixedMessage> messages;
+    std::vector<MessageName> names;  // by name
+};
+
 struct World {
     SourceLocation where;  // world.toml
     unsigned city_message_base = 0;
@@ -73,6 +85,7 @@ struct World {
     std::vector<City> cities;
     std::vector<SiteKind> kinds;
     std::vector<FixedMessage> messages;
+    std::vector<MessageName> message_names;
 };
 
 // Reads and checks the sources under `folder`: their syntax, their keys,
@@ -80,5 +93,13 @@ struct World {
 // What can only be checked on the packed data (message numbers and sizes)
 // is left to the image builder.
 World read_world(const std::filesystem::path& folder, Diagnostics& diagnostics);
+
+// Reads and checks messages.toml alone: the texts and the names. A name is
+// a lower-case identifier, names one written message, and no message has
+// two names.
+MessageSources read_message_sources(const std::filesystem::path& path, Diagnostics& diagnostics);
+
+// The C++ header of the names: one constant of namespace msg each.
+std::string message_names_header(const std::vector<MessageName>& names);
 
 }  // namespace data_tools
