@@ -5,7 +5,8 @@
 # put together in HIDEOUT_SITE_DIR.
 set(HIDEOUT_NATIVE_BUILD "" CACHE PATH "the native build folder that holds game/ and generated/")
 set(HIDEOUT_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "where the site is put together")
-if(NOT EXISTS ${HIDEOUT_NATIVE_BUILD}/generated/resident_store.cpp)
+if(NOT EXISTS ${HIDEOUT_NATIVE_BUILD}/generated/resident_store.cpp OR
+   NOT EXISTS ${HIDEOUT_NATIVE_BUILD}/generated/message_names/message_names.h)
   message(FATAL_ERROR "HIDEOUT_NATIVE_BUILD must name a native build folder that has been built (scripts/web does both)")
 endif()
 
@@ -21,6 +22,10 @@ target_compile_options(hideout_web PRIVATE -fexceptions)
 # Key scripts, as the headless front end reads them.
 add_library(hideout_web_keys STATIC ${CMAKE_SOURCE_DIR}/host/key_script.cpp)
 hideout_folder_view(hideout_web_keys host)
+
+# The messages' names, as the native build wrote them for the rules.
+add_library(hideout_message_names INTERFACE)
+target_include_directories(hideout_message_names INTERFACE ${HIDEOUT_NATIVE_BUILD}/generated/message_names)
 
 add_library(hideout_resident STATIC ${HIDEOUT_NATIVE_BUILD}/generated/resident_store.cpp)
 target_include_directories(hideout_resident PUBLIC ${HIDEOUT_NATIVE_BUILD}/generated)
