@@ -7,18 +7,17 @@
 //   node browser_test.mjs SITE_DIR NATIVE_PROGRAM NATIVE_DATA_DIR
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
+import { chromiumArgs, chromiumPath, serveSite } from "./site_server.mjs";
 
 const [siteDir, nativeProgram, nativeData] = process.argv.slice(2).map((p) => p && path.resolve(p));
 if (!siteDir || !nativeProgram || !nativeData) {
   console.error("usage: node browser_test.mjs SITE_DIR NATIVE_PROGRAM NATIVE_DATA_DIR");
   process.exit(2);
 }
-const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 const travelScript = "x1Ann{enter}{enter}";
 
 let failures = 0;
@@ -27,26 +26,8 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-// A static server like any web host's, compressing what the browser accepts.
-const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".data": "application/octet-stream" };
-const server = http.createServer((request, response) => {
-  const name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
-  const file = path.join(siteDir, name);
-  if (!file.startsWith(path.resolve(siteDir)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    response.writeHead(404).end();
-    return;
-  }
-  let body = fs.readFileSync(file);
-  const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" };
-  if (/\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
-    body = zlib.gzipSync(body, { level: 9 });
-    headers["Content-Encoding"] = "gzip";
-  }
-  response.writeHead(200, headers).end(body);
-});
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const site = await serveSite(siteDir);
+const origin = site.origin;
 
 // The native program's screenshot, decoded from its PNG (8-bit RGB).
 function decodePng(bytes) {
@@ -139,10 +120,10 @@ async function pressKeys(page, keys) {
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "hideout-chromium-"));
 const browser = await puppeteer.launch({
-  executablePath: chromium,
+  executablePath: chromiumPath,
   headless: true,
   userDataDir: profile,
-  args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-extensions"],
+  args: chromiumArgs,
 });
 
 try {
@@ -311,7 +292,7 @@ try {
   check(errors.length === 0, "no errors on the console" + (errors.length ? ": " + errors.join(" | ") : ""));
 } finally {
   await browser.close();
-  server.close();
+  site.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
 process.exit(failures ? 1 : 0);
