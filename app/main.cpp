@@ -1,41 +1,196 @@
-// The program's entry: the command line chooses the stand-in PC and its
-// front end, and this file wires the two to a Machine and runs the spine.
-// The game itself takes nothing from the command line.
+// The program's entry: the command line and the settings file choose the
+// stand-in PC, its front end and the folders behind its disk, and this file
+// wires them to a Machine and runs the spine. The game itself takes nothing
+// from the command line.
 #include <CLI/CLI.hpp>
 
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "app/folders.h"
+#include "app/settings.h"
 #include "host/headless_host.h"
 #include "host/window_host.h"
+#include "machine/file_request.h"
 #include "machine/machine.h"
 #include "resident_store.h"
 #include "startup/startup.h"
 #include "support/screen_capture.h"
 
+#ifndef HIDEOUT_VERSION
+#define HIDEOUT_VERSION "unknown"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folders behind the PC's one current directory.
+struct Folders {
+    fs::path data;    // read only, unless `single`
+    fs::path saves;   // the player's files
+    bool single = false;  // --dir: one folder, read and written
+};
+
+fs::path absolute(const std::string& path) {
+    std::error_code ec;
+    fs::path out = fs::absolute(path, ec);
+    return ec ? fs::path(path) : out;
+}
+
+std::string shown(const fs::path& path) { return path.empty() ? "(none)" : path.string(); }
+
+std::string list_of(const std::vector<fs::path>& folders) {
+    std::string out;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        if (i) out += i + 1 == folders.size() ? " and " : ", ";
+        out += folders[i].string();
+    }
+    return out.empty() ? "no folder" : out;
+}
+
+std::string help_footer(const app::Environment& env, const std::vector<fs::path>& candidates) {
+    std::string data = shown(app::first_with_game_data(candidates).value_or(fs::path()));
+    std::string out =
+        "Machine kinds:\n"
+        "  cga       an IBM PC with the colour graphics card, 320 by 200 in four colours (the default)\n"
+        "  pcjr      a PCjr, whose built-in graphics the game uses as the colour card\n"
+        "  hercules  a PC with the monochrome graphics card, 720 by 348\n"
+        "  mda       a PC with the plain monochrome display card, which has no graphics:\n"
+        "            the game refuses it, as the old one did\n"
+        "\n"
+        "Folders:\n"
+        "  data      the game's files g0, xa, t0, t1, jj, mp, ra (read only): " + data + "\n"
+        "            found in HIDEOUT_DATA, else ../share/hideout beside the program, else game/ beside it\n"
+        "  saves     the saved games g1 to g3 and the high scores hs: " + shown(app::player_data_folder(env)) + "\n"
+        "            ($XDG_DATA_HOME/hideout, by default ~/.local/share/hideout)\n"
+        "  settings  " + shown(app::settings_file(env)) + "\n"
+        "            ($XDG_CONFIG_HOME/hideout/hideout.toml, by default ~/.config/hideout/), one key a line:\n";
+    for (const auto& [key, values] : app::settings_keys()) out += "              " + key + " = " + values + "\n";
+    out += "\nSee hideout(6) for the keys of the game and the key scripts.";
+    return out;
+}
+
+std::string print_config(const app::Settings& settings, const fs::path& settings_path, bool settings_read,
+                         const Folders& folders) {
+    std::string out = "# Hideout " HIDEOUT_VERSION ": the settings in force\n";
+    out += "# settings file: " + shown(settings_path) + (settings_read ? "" : " (not there)") + "\n";
+    out += app::settings_text(settings);
+    if (folders.single) {
+        out += "# game folder (data, saves and high scores): " + folders.data.string() + "\n";
+    } else {
+        out += "# data folder: " + shown(folders.data) + "\n";
+        out += "# saves folder: " + shown(folders.saves) + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    CLI::App app{"Hideout: a turn-based chase for one to six players"};
-    std::string dir = ".";
-    std::string machine_name = "cga";
+    app::Environment env = app::process_environment();
+    std::vector<fs::path> candidates = app::data_candidates(env, app::program_folder());
+
+    CLI::App cli{"Hideout: a turn-based chase for one to six players"};
+    cli.set_version_flag("--version", "hideout " HIDEOUT_VERSION, "print the version and exit");
+    cli.footer(help_footer(env, candidates));
+
+    std::string machine_name;
+    bool integer_scale = false, full_screen = false;
+    int window_scale = 0;
+    std::string dir, data_dir, saves_dir, config_path;
+    bool print = false;
     bool headless = false;
-    bool integer_scale = false;
     std::string keys;
     std::string keys_file;
     std::string screen_text_path, screenshot_path, vram_path;
-    app.add_option("--dir", dir, "the folder that holds the game's files (the DOS current directory)");
-    app.add_option("--machine", machine_name, "the PC to stand in for")
-        ->check(CLI::IsMember({"cga", "pcjr", "hercules", "mda"}));
-    app.add_flag("--headless", headless, "no window: keys come from a key script");
-    auto* keys_opt = app.add_option("--keys", keys, "the key script (headless)");
-    app.add_option("--keys-file", keys_file, "a file holding the key script (headless)")->excludes(keys_opt);
-    app.add_option("--screen-text", screen_text_path, "write the text grid here when the script ends");
-    app.add_option("--screenshot", screenshot_path, "write a PNG of the screen here when the script ends");
-    app.add_option("--vram", vram_path, "write the video memory here when the script ends");
-    app.add_flag("--integer-scale", integer_scale, "scale the window's picture by whole numbers only");
-    CLI11_PARSE(app, argc, argv);
 
-    auto kind = *pc::parse_machine_kind(machine_name);
+    auto* machine_opt = cli.add_option("--machine", machine_name, "the PC to stand in for: cga, pcjr, hercules or mda")
+                            ->type_name("KIND")
+                            ->check(CLI::IsMember({"cga", "pcjr", "hercules", "mda"}));
+    auto* integer_opt = cli.add_flag("--integer-scale,!--no-integer-scale", integer_scale,
+                                     "scale the window's picture by whole numbers only (or not)");
+    auto* full_opt = cli.add_flag("--full-screen,!--no-full-screen", full_screen, "start in full screen (or not)");
+    auto* scale_opt = cli.add_option("--window-scale", window_scale,
+                                     "open the window at N times the 4:3 picture; 0 fits the desktop")
+                          ->type_name("N")
+                          ->check(CLI::Range(0, 16));
+    auto* dir_opt = cli.add_option("--dir", dir, "one folder for everything, read and written, as the old disk")
+                        ->type_name("DIR");
+    cli.add_option("--data", data_dir, "read the game's data from this folder")->type_name("DIR")->excludes(dir_opt);
+    cli.add_option("--saves", saves_dir, "keep saved games and high scores in this folder")->type_name("DIR")->excludes(dir_opt);
+    cli.add_option("--config", config_path, "read the settings from this file instead")->type_name("FILE");
+    cli.add_flag("--print-config", print, "print the settings in force and the folders in use, then exit");
+    cli.add_flag("--headless", headless, "no window: keys come from a key script");
+    auto* keys_opt = cli.add_option("--keys", keys, "the key script (headless)")->type_name("SCRIPT");
+    cli.add_option("--keys-file", keys_file, "a file holding the key script (headless)")->type_name("FILE")->excludes(keys_opt);
+    cli.add_option("--screen-text", screen_text_path, "write the text grid here when the script ends")->type_name("FILE");
+    cli.add_option("--screenshot", screenshot_path, "write a PNG of the screen here when the script ends")->type_name("FILE");
+    cli.add_option("--vram", vram_path, "write the video memory here when the script ends")->type_name("FILE");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int status = cli.exit(e);
+        return status == 0 ? 0 : 2;
+    }
+
+    // The settings file, then the command line over it.
+    app::Settings settings;
+    fs::path settings_path = config_path.empty() ? app::settings_file(env) : fs::path(config_path);
+    bool settings_read = false;
+    try {
+        if (!settings_path.empty()) {
+            std::error_code ec;
+            settings_read = fs::exists(settings_path, ec) || !config_path.empty();
+            app::read_settings_file(settings_path, settings, !config_path.empty());
+        }
+    } catch (const app::SettingsError& e) {
+        std::cerr << "hideout: " << e.what() << "\n";
+        return 2;
+    }
+    if (*machine_opt) settings.machine = *pc::parse_machine_kind(machine_name);
+    if (*integer_opt) settings.integer_scale = integer_scale;
+    if (*full_opt) settings.full_screen = full_screen;
+    if (*scale_opt) settings.window_scale = window_scale;
+
+    Folders folders;
+    if (*dir_opt) {
+        folders.single = true;
+        folders.data = folders.saves = dir;
+    } else {
+        if (!data_dir.empty()) {
+            if (!app::holds_game_data(data_dir)) {
+                std::cerr << "hideout: " << data_dir << " holds no game data (no readable case data file g0)\n";
+                return 2;
+            }
+            folders.data = absolute(data_dir);
+        } else if (auto found = app::first_with_game_data(candidates)) {
+            folders.data = *found;
+        } else if (!print) {
+            std::cerr << "hideout: cannot find the game's data (the case data file g0) in " << list_of(candidates)
+                      << "; set HIDEOUT_DATA or use --data DIR to say where it is\n";
+            return 2;
+        }
+        folders.saves = saves_dir.empty() ? app::player_data_folder(env) : absolute(saves_dir);
+    }
+
+    if (print) {
+        std::cout << print_config(settings, settings_path, settings_read, folders);
+        return 0;
+    }
+
+    auto set_up = [&](Machine& machine) {
+        auto& files = machine.pc.files();
+        if (folders.single) {
+            files.set_folder(folders.data);
+        } else {
+            files.set_folders(folders.data, folders.saves, files::player_file_names());
+            if (auto why = files.saves_folder_problem()) files.warn_saves_lost(*why);
+        }
+        machine.resident_store = {hideout_resident_store, hideout_resident_store_size};
+    };
+    auto kind = settings.machine;
 
     if (headless) {
         std::string script = keys;
@@ -65,19 +220,19 @@ int main(int argc, char** argv) {
         outputs.finish = [captures](const pc::Pc& pc) { support::write_captures(pc, captures); };
         host::HeadlessHost host(std::move(events), std::move(outputs));
         auto machine = std::make_unique<Machine>(kind, &host);
-        machine->pc.files().set_folder(dir);
-        machine->resident_store = {hideout_resident_store, hideout_resident_store_size};
+        set_up(*machine);
         int status = startup::run_program(*machine);
         host.finish(machine->pc);
         return status;
     }
 
     host::WindowOptions options;
-    options.integer_scale = integer_scale;
+    options.integer_scale = settings.integer_scale;
+    options.full_screen = settings.full_screen;
+    options.window_scale = settings.window_scale;
     host::WindowHost host(options);
     if (!host.open(kind)) return 1;
     auto machine = std::make_unique<Machine>(kind, &host);
-    machine->pc.files().set_folder(dir);
-    machine->resident_store = {hideout_resident_store, hideout_resident_store_size};
+    set_up(*machine);
     return startup::run_program(*machine);
 }

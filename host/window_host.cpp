@@ -36,6 +36,10 @@ bool WindowHost::open(pc::MachineKind kind) {
     Size room{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) room = {usable.w, usable.h};
     Size size = initial_window_size(card_, options_.integer_scale, room);
+    if (options_.window_scale > 0) {
+        Size one = four_by_three(card_);
+        size = {one.w * options_.window_scale, one.h * options_.window_scale};
+    }
     window_ = SDL_CreateWindow("Hideout", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -49,6 +53,7 @@ bool WindowHost::open(pc::MachineKind kind) {
     Size least = four_by_three(card_);
     SDL_SetWindowMinimumSize(window_, least.w / 2, least.h / 2);
     SDL_StartTextInput();
+    if (options_.full_screen) toggle_fullscreen();
     draw(nullptr);
     return true;
 }

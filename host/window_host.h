@@ -17,6 +17,8 @@ namespace host {
 
 struct WindowOptions {
     bool integer_scale = false;
+    bool full_screen = false;  // start in full screen
+    int window_scale = 0;      // the first window at this many times the 4:3 size; 0 fits the desktop
 };
 
 class WindowHost : public pc::Host {

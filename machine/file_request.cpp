@@ -9,4 +9,9 @@ const std::vector<std::string>& data_file_names() {
     return names;
 }
 
+const std::vector<std::string>& player_file_names() {
+    static const std::vector<std::string> names = {"hs", "g1", "g2", "g3"};
+    return names;
+}
+
 }  // namespace files

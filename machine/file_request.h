@@ -23,5 +23,8 @@ struct FileRequest {
 
 // Every name of the game's file list, the only names that reach the disk.
 const std::vector<std::string>& data_file_names();
+// Those of them that the game writes: the high scores and the saved games,
+// the player's own files.
+const std::vector<std::string>& player_file_names();
 
 }  // namespace files

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "pc/pc.h"
 
@@ -80,12 +81,81 @@ DosFiles::~DosFiles() {
 
 void DosFiles::set_folder(std::filesystem::path folder) {
     folder_ = std::move(folder);
+    saves_folder_ = folder_;
+    written_.clear();
+    split_ = false;
     remove_stale_temporaries();
 }
 
+void DosFiles::set_folders(std::filesystem::path data, std::filesystem::path saves, std::vector<std::string> written) {
+    folder_ = std::move(data);
+    saves_folder_ = std::move(saves);
+    written_ = std::move(written);
+    split_ = true;
+    remove_stale_temporaries();
+}
+
+namespace {
+
+std::string reason(const std::string& what, const std::filesystem::path& path, int error) {
+    return what + " " + path.string() + ": " + std::strerror(error);
+}
+
+// The nearest folder at or above `path` that exists, or `path` itself when
+// something other than "not there" stops the search.
+std::filesystem::path existing_ancestor(std::filesystem::path path, int& error) {
+    struct stat st {};
+    for (;;) {
+        if (::stat(path.c_str(), &st) == 0) return error = 0, path;
+        if (errno != ENOENT) return error = errno, path;
+        auto parent = path.parent_path();
+        if (parent.empty() || parent == path) return error = 0, std::filesystem::path(".");
+        path = parent;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> DosFiles::saves_folder_problem() const {
+    if (!split_) return std::nullopt;
+    if (saves_folder_.empty()) return "there is no folder for them";
+    int error = 0;
+    auto base = existing_ancestor(saves_folder_, error);
+    if (error) return reason("cannot make", saves_folder_, error);
+    struct stat st {};
+    if (::stat(base.c_str(), &st) != 0) return reason("cannot make", saves_folder_, errno);
+    if (!S_ISDIR(st.st_mode)) return base.string() + " is not a folder";
+    if (::access(base.c_str(), W_OK | X_OK) != 0)
+        return reason(base == saves_folder_ ? "cannot write to" : "cannot make", saves_folder_, errno);
+    return std::nullopt;
+}
+
+void DosFiles::warn_saves_lost(const std::string& why) {
+    if (saves_warned_) return;
+    saves_warned_ = true;
+    std::fprintf(stderr, "hideout: saves and high scores will not be kept: %s\n", why.c_str());
+}
+
+bool DosFiles::make_saves_folder() {
+    if (!split_) return true;
+    if (saves_folder_.empty()) return warn_saves_lost("there is no folder for them"), false;
+    int error = 0;
+    auto base = existing_ancestor(saves_folder_, error);
+    if (error) return warn_saves_lost(reason("cannot make", saves_folder_, error)), false;
+    if (base == saves_folder_) return true;  // there already (a folder, or a link to one)
+    // Each missing folder from the top down, for its owner only.
+    std::vector<std::filesystem::path> missing;
+    for (auto p = saves_folder_; p != base && !p.empty(); p = p.parent_path()) missing.push_back(p);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            return warn_saves_lost(reason("cannot make", *it, errno)), false;
+    return true;
+}
+
 void DosFiles::remove_stale_temporaries() const {
+    if (saves_folder_.empty()) return;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(saves_folder_, ec), end; !ec && it != end; it.increment(ec)) {
         if (!is_temporary_name(it->path().filename().string(), allowed_)) continue;
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
@@ -104,7 +174,13 @@ std::optional<std::filesystem::path> DosFiles::path_of(std::string_view name) co
     // no separator, dot or drive can reach the host's file system.
     if (name.size() != 2) return std::nullopt;
     if (std::find(allowed_.begin(), allowed_.end(), name) == allowed_.end()) return std::nullopt;
-    return folder_ / std::string(name);
+    if (!is_written(name)) return folder_ / std::string(name);
+    if (saves_folder_.empty()) return std::nullopt;
+    return saves_folder_ / std::string(name);
+}
+
+bool DosFiles::is_written(std::string_view name) const {
+    return std::find(written_.begin(), written_.end(), name) != written_.end();
 }
 
 std::optional<uint16_t> DosFiles::add_handle(int fd, std::filesystem::path temporary) {
@@ -147,6 +223,9 @@ std::optional<uint16_t> DosFiles::open(std::string_view name) {
 std::optional<uint16_t> DosFiles::create_temporary(std::string_view name) {
     auto path = path_of(name);
     if (!path) return fail(error_file_not_found);
+    // With two folders only the player's own files are ever written.
+    if (split_ && !is_written(name)) return fail(error_access_denied);
+    if (!make_saves_folder()) return fail(error_access_denied);
     std::filesystem::path made;
     int fd = create_unique(path->parent_path(), name, made);
     if (fd < 0) return fail(error_access_denied);
@@ -235,7 +314,7 @@ std::optional<uint32_t> DosFiles::size(uint16_t handle) {
 
 bool DosFiles::keep_unusable(std::string_view name) {
     auto path = path_of(name);
-    if (!path) return false;
+    if (!path || (split_ && !is_written(name))) return false;
     std::filesystem::path kept = path->parent_path() / (std::string(name) + ".bad");
     std::filesystem::path temporary;
     // A second name for the same bytes, put in place atomically; where the

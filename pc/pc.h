@@ -76,9 +76,25 @@ public:
     DosFiles(const DosFiles&) = delete;
     DosFiles& operator=(const DosFiles&) = delete;
 
+    // One folder for every file, read and written: the old game's disk.
     void set_folder(std::filesystem::path folder);
+    // Two folders behind the one current directory: the names in `written`
+    // (the files the program writes, with their temporaries) resolve in
+    // `saves`, every other name in `data`, which is only ever read. The saves
+    // folder is made, with its missing parents, readable by its owner only,
+    // on the first write; it may be a symbolic link to a folder, but the
+    // files in it are never followed as links.
+    void set_folders(std::filesystem::path data, std::filesystem::path saves, std::vector<std::string> written);
     const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& saves_folder() const { return saves_folder_; }
     void set_allowed_names(std::vector<std::string> names);
+    // Why the saves folder cannot be made or written, if it cannot; nothing
+    // is made. Always empty with one folder.
+    std::optional<std::string> saves_folder_problem() const;
+    // Says once on standard error that saves and high scores will not be
+    // kept, and why; later calls, and failures to make the folder, say
+    // nothing more.
+    void warn_saves_lost(const std::string& why);
 
     // Function 3Dh, access mode 2: open an existing file for reading and writing.
     std::optional<uint16_t> open(std::string_view name);
@@ -125,7 +141,14 @@ private:
     void remove_stale_temporaries() const;
     std::nullopt_t fail(uint16_t code);
 
+    bool make_saves_folder();
+    bool is_written(std::string_view name) const;
+
     std::filesystem::path folder_ = ".";
+    std::filesystem::path saves_folder_ = ".";
+    std::vector<std::string> written_;   // the names that live in saves_folder_
+    bool split_ = false;                 // two folders: make saves_folder_ on the first write
+    bool saves_warned_ = false;
     std::vector<std::string> allowed_;
     std::array<int, 8> fds_;
     std::array<std::filesystem::path, 8> temporaries_;  // per handle, empty for a plain file

@@ -166,3 +166,86 @@ TEST(DosFiles, AnOpenTellsAMissingFileFromOneThatCannotBeUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The data folder and the player's folder behind the one current directory.
+struct TwoFolders {
+    TestMachine t;
+    fs::path data = t.folder.path() / "data";
+    fs::path saves = t.folder.path() / "home" / ".local" / "share" / "hideout";
+    TwoFolders() {
+        fs::create_directory(data);
+        std::ofstream(data / "t0") << "title";
+        t.m().pc.files().set_folders(data, saves, files::player_file_names());
+    }
+    pc::DosFiles& dos() { return t.m().pc.files(); }
+};
+
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(DosFilesTwoFolders, DataIsReadFromItsFolderAndThePlayersFilesGoToTheirs) {
+    TwoFolders f;
+    std::array<uint8_t, 8> buffer{};
+    files::load_whole_file(f.t.m(), "t0", buffer, 8);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 5), "title");
+    EXPECT_FALSE(fs::exists(f.saves));  // nothing made before the first write
+
+    for (const char* name : {"g1", "g2", "g3", "hs"}) EXPECT_TRUE(store(f.t, name, bytes(484, 7))) << name;
+    EXPECT_EQ(entries(f.saves), (std::vector<std::string>{"g1", "g2", "g3", "hs"}));
+    EXPECT_EQ(entries(f.data), std::vector<std::string>{"t0"});
+    // The folder and the parents it needed are the owner's alone.
+    for (auto p = f.saves; p != f.t.folder.path(); p = p.parent_path())
+        EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_all) << p;
+
+    // A saved game is read back from the player's folder, never the data's.
+    std::ofstream(f.data / "g2") << "not the player's";
+    EXPECT_EQ(files::file_length_of(f.t.m(), "g2"), 484u);
+    // The data folder is never written, even for a name the game only reads.
+    EXPECT_FALSE(store(f.t, "t0", bytes(4, 1)));
+    EXPECT_FALSE(f.dos().keep_unusable("t0"));
+    EXPECT_EQ(entries(f.data), (std::vector<std::string>{"g2", "t0"}));
+}
+
+TEST(DosFilesTwoFolders, ALinkedSavesFolderIsUsedButLinksInsideItAreNotFollowed) {
+    TwoFolders f;
+    auto real = f.t.folder.path() / "elsewhere";
+    fs::create_directories(real);
+    fs::create_directories(f.saves.parent_path());
+    fs::create_directory_symlink(real, f.saves);
+    EXPECT_EQ(f.dos().saves_folder_problem(), std::nullopt);
+    EXPECT_TRUE(store(f.t, "g1", bytes(484, 1)));
+    EXPECT_EQ(entries(real), std::vector<std::string>{"g1"});
+
+    auto victim = f.t.folder.path() / "victim";
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink(victim, real / "g2");
+    EXPECT_FALSE(store(f.t, "g2", bytes(484, 2)));
+    EXPECT_EQ(files::file_length_of(f.t.m(), "g2"), std::nullopt);
+    EXPECT_EQ(fs::file_size(victim), 7u);
+    EXPECT_TRUE(fs::is_symlink(real / "g2"));
+}
+
+TEST(DosFilesTwoFolders, ASavesFolderThatCannotBeMadeIsToldAndWritesFail) {
+    TwoFolders f;
+    std::ofstream(f.t.folder.path() / "home") << "a file where the home folder should be";
+    auto why = f.dos().saves_folder_problem();
+    ASSERT_TRUE(why.has_value());
+    EXPECT_EQ(why->rfind("cannot make " + f.saves.string() + ": ", 0), 0u) << *why;
+    EXPECT_FALSE(store(f.t, "g1", bytes(484, 1)));
+
+    // No folder at all: the player's names reach nothing, not the current
+    // directory.
+    f.dos().set_folders(f.data, {}, files::player_file_names());
+    EXPECT_TRUE(f.dos().saves_folder_problem().has_value());
+    EXPECT_FALSE(store(f.t, "g1", bytes(484, 1)));
+    EXPECT_EQ(files::file_length_of(f.t.m(), "g1"), std::nullopt);
+    EXPECT_FALSE(fs::exists("g1"));
+}
+
+}  // namespace

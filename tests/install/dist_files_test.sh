@@ -29,7 +29,9 @@ out=$(lexgrog "$built/hideout.6" 2>&1) || fail "lexgrog: $out"
 grep -q 'hideout - a turn-based chase' <<<"$out" || fail "lexgrog gives: $out"
 
 # Every option the program knows is in the manual page.
-for option in $("$built/../hideout" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
+options=$("$built/../hideout" --help | grep -E '^ +-' | sed -E 's/^ +//; s/[ {].*//' | grep -oE -- '--[a-z-]+')
+[ "$(wc -w <<<"$options")" -gt 10 ] || fail "hideout --help lists only: $options"
+for option in $options; do
   man_option=${option//-/\\\\-}
   grep -q -- "$man_option" "$built/hideout.6" || fail "the manual page does not describe $option"
 done

@@ -1,0 +1,171 @@
+#include "app/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+namespace app {
+
+namespace {
+
+constexpr size_t max_file_size = 64 * 1024;
+
+// One line, printable: control characters of a key or a message show as
+// \xNN so that nothing from the file can reach the terminal as a control.
+std::string printable(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string in_quotes(std::string_view text) { return "\"" + printable(text) + "\""; }
+
+// A setting's row: its key, the values it takes (for --help and errors), how
+// a value is read into Settings (an error message, or nothing when it was
+// good) and how it is written back.
+struct Key {
+    const char* name;
+    const char* values;
+    std::function<std::optional<std::string>(const toml::node&, Settings&)> read;
+    std::function<std::string(const Settings&)> show;
+};
+
+std::function<std::optional<std::string>(const toml::node&, Settings&)> flag(bool Settings::*field) {
+    return [field](const toml::node& n, Settings& s) -> std::optional<std::string> {
+        if (const auto* b = n.as_boolean()) {
+            s.*field = b->get();
+            return std::nullopt;
+        }
+        return "must be true or false";
+    };
+}
+
+std::function<std::string(const Settings&)> show_flag(bool Settings::*field) {
+    return [field](const Settings& s) { return std::string(s.*field ? "true" : "false"); };
+}
+
+const std::vector<Key>& keys() {
+    static const std::vector<Key> table = {
+        Key{"machine", "\"cga\", \"pcjr\", \"hercules\" or \"mda\"",
+         [](const toml::node& n, Settings& s) -> std::optional<std::string> {
+             const auto* text = n.as_string();
+             auto kind = text ? pc::parse_machine_kind(text->get()) : std::nullopt;
+             if (!kind) return "must be \"cga\", \"pcjr\", \"hercules\" or \"mda\"";
+             s.machine = *kind;
+             return std::nullopt;
+         },
+         [](const Settings& s) { return in_quotes(pc::machine_kind_name(s.machine)); }},
+        Key{"integer-scale", "true or false", flag(&Settings::integer_scale), show_flag(&Settings::integer_scale)},
+        Key{"full-screen", "true or false", flag(&Settings::full_screen), show_flag(&Settings::full_screen)},
+        Key{"window-scale", "a whole number from 0 (fit the desktop) to 16",
+         [](const toml::node& n, Settings& s) -> std::optional<std::string> {
+             const auto* i = n.as_integer();
+             if (!i || i->get() < 0 || i->get() > 16) return "must be a whole number from 0 to 16";
+             s.window_scale = static_cast<int>(i->get());
+             return std::nullopt;
+         },
+         [](const Settings& s) { return std::to_string(s.window_scale); }},
+        Key{"renderer", "\"software\" or \"accelerated\"",
+         [](const toml::node& n, Settings& s) -> std::optional<std::string> {
+             const auto* text = n.as_string();
+             if (!text || (text->get() != "software" && text->get() != "accelerated"))
+                 return "must be \"software\" or \"accelerated\"";
+             s.renderer = text->get();
+             return std::nullopt;
+         },
+         [](const Settings& s) { return in_quotes(s.renderer); }},
+    };
+    return table;
+}
+
+std::string at(const std::string& name, const toml::source_region& where) {
+    return where.begin.line ? name + ":" + std::to_string(where.begin.line) : name;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> settings_keys() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& key : keys()) out.emplace_back(key.name, key.values);
+    return out;
+}
+
+void read_settings(std::string_view text, const std::string& name, Settings& settings) {
+    toml::table table;
+    try {
+        table = toml::parse(text, name);
+    } catch (const toml::parse_error& e) {
+        throw SettingsError(at(name, e.source()) + ": " + printable(e.description()));
+    }
+    // Check every key before taking any, so that a bad file changes nothing.
+    Settings read = settings;
+    for (auto&& [key, node] : table) {
+        const auto& known = keys();
+        std::string_view wanted = key.str();
+        auto row = std::find_if(known.begin(), known.end(), [&](const Key& k) { return wanted == k.name; });
+        if (row == known.end())
+            throw SettingsError(at(name, key.source()) + ": unknown setting " + in_quotes(key.str()));
+        if (auto fault = row->read(node, read))
+            throw SettingsError(at(name, node.source()) + ": " + row->name + " " + *fault);
+    }
+    settings = read;
+}
+
+void read_settings_file(const std::filesystem::path& file, Settings& settings, bool must_exist) {
+    std::string name = file.string();
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT && !must_exist) return;
+        throw SettingsError(name + ": cannot read the settings file: " + std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw SettingsError(name + ": cannot read the settings file: not a regular file");
+    }
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            ::close(fd);
+            throw SettingsError(name + ": cannot read the settings file: " + std::strerror(error));
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<size_t>(n));
+        if (text.size() > max_file_size) {
+            ::close(fd);
+            throw SettingsError(name + ": the settings file is larger than 64 KB");
+        }
+    }
+    ::close(fd);
+    read_settings(text, name, settings);
+}
+
+std::string settings_text(const Settings& settings) {
+    std::string out;
+    for (const auto& key : keys()) out += std::string(key.name) + " = " + key.show(settings) + "\n";
+    return out;
+}
+
+}  // namespace app

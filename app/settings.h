@@ -1,0 +1,47 @@
+// The player's settings: a small TOML file of the keys below, which the
+// command line overrides. To add a setting, add its field here and its row
+// to the key table in settings.cpp; the file reader, the error messages and
+// --print-config follow from the row.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace app {
+
+struct Settings {
+    pc::MachineKind machine = pc::MachineKind::cga;  // machine = "cga" | "pcjr" | "hercules" | "mda"
+    bool integer_scale = false;                      // integer-scale = true | false
+    bool full_screen = false;                        // full-screen = true | false
+    int window_scale = 0;                            // window-scale = 0 (fit the desktop) to 16
+    std::string renderer = "software";               // renderer = "software" | "accelerated"
+};
+
+// A settings file that cannot be used: what() is one line that names the
+// file, and the line where the fault lies when there is one.
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The keys a settings file may set, with the values each takes, for --help.
+std::vector<std::pair<std::string, std::string>> settings_keys();
+
+// Reads the settings in `text` (from the file `name`) over `settings`.
+// Throws SettingsError for a syntax error, an unknown key or a bad value.
+void read_settings(std::string_view text, const std::string& name, Settings& settings);
+
+// Reads the settings file over `settings`. A missing file changes nothing,
+// unless it must exist; one that cannot be read (a folder, no permission,
+// more than 64 KB) throws SettingsError naming it.
+void read_settings_file(const std::filesystem::path& file, Settings& settings, bool must_exist = false);
+
+// The settings as a settings file sets them, one key a line.
+std::string settings_text(const Settings& settings);
+
+}  // namespace app
