@@ -341,7 +341,9 @@ bool write_contact_sheet(const std::filesystem::path& folder, const std::filesys
         graphics::draw_picture(m, overlay);
     });
     tile("mp on black", [&](Machine& m) { graphics::draw_picture(m, overlay); });
-    for (const auto& [n, picture] : sites) {
+    for (const auto& site : sites) {
+        const auto& n = site.first;  // named, not bound: lambdas below capture them
+        const auto& picture = site.second;
         if (picture.size() < 2) continue;
         tile("ra " + std::to_string(n), [&](Machine& m) { graphics::draw_picture(m, picture); });
         if (options.overlay)
