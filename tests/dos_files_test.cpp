@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game_script.h"
 #include "files/file_request.h"
 #include "test_support.h"
 
@@ -246,6 +247,39 @@ TEST(DosFilesTwoFolders, ASavesFolderThatCannotBeMadeIsToldAndWritesFail) {
     EXPECT_FALSE(store(f.t, "g1", bytes(484, 1)));
     EXPECT_EQ(files::file_length_of(f.t.m(), "g1"), std::nullopt);
     EXPECT_FALSE(fs::exists("g1"));
+}
+
+TEST(DosFiles, AStoreReachesTheDiskBeforeItsNameAndTheNameAfter) {
+    // The system calls of a save as strace sees them: the temporary is
+    // synced before it is renamed over the slot, and the folder after.
+    if (testing_support::run_process("strace -V >/dev/null 2>&1").status != 0) GTEST_SKIP() << "no strace";
+    testing_support::GameFolder folder;
+    auto trace = folder.path() / "trace";
+    auto run = testing_support::run_process("strace -f -e trace=openat,fsync,rename -o '" + trace.string() + "' '" +
+                                            testing_support::binary_dir() + "/hideout' --headless --dir '" +
+                                            folder.path().string() + "' --keys 'x1Ann{enter}{enter}s1' 2>&1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(folder.folder.exists("g1"));
+    std::ifstream in(trace);
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(in, line);) calls.push_back(line.substr(line.find(' ') + 1));
+    auto find = [&](size_t from, const std::string& part) {
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].find(part) != std::string::npos) return i;
+        return calls.size();
+    };
+    auto fd_of = [&](size_t i) { return i < calls.size() ? calls[i].substr(calls[i].rfind("= ") + 2) : "?"; };
+    size_t create = find(0, "O_EXCL");
+    ASSERT_LT(create, calls.size()) << "no exclusive create";
+    EXPECT_NE(calls[create].find("/.g1-"), std::string::npos) << calls[create];
+    size_t synced = find(create, "fsync(" + fd_of(create) + ")");
+    size_t renamed = find(create, "rename(");
+    ASSERT_LT(renamed, calls.size());
+    EXPECT_NE(calls[renamed].find("/g1\")"), std::string::npos) << calls[renamed];
+    EXPECT_LT(synced, renamed);
+    size_t folder_open = find(renamed, "O_DIRECTORY");
+    ASSERT_LT(folder_open, calls.size()) << "the folder is not opened after the rename";
+    EXPECT_LT(find(folder_open, "fsync(" + fd_of(folder_open) + ")"), calls.size()) << "the folder is not synced";
 }
 
 }  // namespace

@@ -72,4 +72,15 @@ TEST(FileRequest, ARecordLoadSeeksToItsRecord) {
     EXPECT_EQ(t.m().pc.files().open_count(), 0u);
 }
 
+TEST(FileRequest, AWholeFileLoadFillsOnlyTheCountItAsksFor) {
+    TestMachine t;
+    t.folder.write("t0", std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8});
+    std::array<uint8_t, 8> target;
+    target.fill(0xEE);
+    files::load_whole_file(t.m(), "t0", target, 3);
+    EXPECT_EQ(t.m().file_request.file_moved, 3);
+    EXPECT_EQ(target, (std::array<uint8_t, 8>{1, 2, 3, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(t.m().pc.files().open_count(), 0u);
+}
+
 }  // namespace

@@ -519,4 +519,24 @@ TEST_F(EndToEnd, AGameOfFiftyThousandTurnsRunsToItsEndOnA256KilobyteStack) {
     EXPECT_EQ(word_at(hs, 0), total);
 }
 
+TEST_F(EndToEnd, AGameSavedAfterARivalWonWithLettersHiddenRestores) {
+    GamePlan plan(rules::mode_competitive, {"Ann", "Bob"}, {0, 4}, 0x3456, folder);
+    plan.travel_to(plan.hideout());
+    ASSERT_EQ(plan.current, 0);
+    plan.win();
+    plan.retire();
+    ASSERT_EQ(plan.current, 1);
+    plan.keys += "s1";
+    run(plan.keys);
+    rules::GameState saved = record_of(folder.folder.read("g1"));
+    EXPECT_EQ(saved.player_active[0], 0);
+    EXPECT_GT(saved.landmark_hidden[0], 0);  // Ann won before any letter was revealed
+    EXPECT_EQ(std::memcmp(saved.landmark_shown[0], saved.landmark_name[0], 16), 0);
+
+    // A new run restores it at the mode question: Bob's turn, saved again as it was.
+    run("x41" + dump("restored") + "s2");
+    EXPECT_NE(screen("restored").find("Bob"), std::string::npos) << screen("restored");
+    EXPECT_EQ(folder.folder.read("g2"), folder.folder.read("g1"));
+}
+
 }  // namespace

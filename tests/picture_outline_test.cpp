@@ -139,4 +139,15 @@ TEST(PicturePlot, OnlyTheTwoBitsOfThePixelChange) {
     EXPECT_EQ(row_byte(*m, 5, 160), 0x00);
 }
 
+TEST(PictureCircle, StaysInThePictureAreaUnderAWindowThatReachesTheTextRows) {
+    // The window's bottom at row 199 lets other drawing reach the text rows;
+    // a circle stays above row 160 all the same.
+    auto m = graphics_machine();
+    draw(*m, {0xF2, 39, 0, 199, 0, 0x80, 140, 150, 0x23, 0xB0, 40, 0x00});
+    EXPECT_EQ(m->picture.window_bottom, 199);
+    EXPECT_FALSE(pixels_of(*m, 3).empty());
+    for (int y = 160; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) EXPECT_EQ(pixel(*m, x, y), 0u) << x << "," << y;
+}
+
 }  // namespace

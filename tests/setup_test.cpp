@@ -168,4 +168,24 @@ TEST(DrawCheck, ProvesASoundTableAndFindsAnEndlessDraw) {
     EXPECT_NE(fault->find("never"), std::string::npos) << *fault;
 }
 
+TEST(Placement, EveryCityDrawsEachOfItsFourLandmarks) {
+    TestMachine t;
+    write_fixture_world(t);
+    Machine& m = t.m();
+    set_up_players(m, rules::mode_competitive, 6);
+    bool seen[fixture_cities][4] = {};
+    for (unsigned number = 0; number < 600; ++number) {
+        m.random_state = static_cast<uint16_t>(number * 97 + 5);
+        rules::init_game(m);
+        for (unsigned c = 0; c <= m.game.last_player; ++c) {
+            std::string name(reinterpret_cast<const char*>(m.game.landmark_name[c]));
+            name = name.substr(0, name.find_last_not_of(' ') + 1);
+            for (unsigned k = 0; k < 4; ++k)
+                if (name == fixture_landmark(m.game.hideout_city[c], k)) seen[m.game.hideout_city[c]][k] = true;
+        }
+    }
+    for (unsigned city = 0; city < fixture_cities; ++city)
+        for (unsigned k = 0; k < 4; ++k) EXPECT_TRUE(seen[city][k]) << "city " << city << ", landmark " << k;
+}
+
 }  // namespace
