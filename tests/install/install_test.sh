@@ -69,6 +69,16 @@ grep -qF "# saves folder: $home/données/hideout" <<<"$out" || fail "--print-con
 [ "$(play "$program" --version)" = "hideout $(sed -n 's/^project(hideout VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] ||
   fail "--version gives $(play "$program" --version)"
 
+# --help names every folder in use and what the machine kinds mean; bad
+# options and a data folder without data stop with status 2.
+out=$(play "$program" --help) || fail "--help failed"
+for want in "$data" "$home/données/hideout" "hideout.toml" "mda " "no graphics"; do
+  grep -qF "$want" <<<"$out" || fail "--help does not say $want"
+done
+play "$program" --machine ega >/dev/null 2>&1; [ $? = 2 ] || fail "a bad machine kind did not give status 2"
+out=$(play "$program" --data "$home" --headless --keys '' 2>&1); rc=$?
+[ $rc = 2 ] && grep -qF "$home holds no game data" <<<"$out" || fail "--data without data gave $rc: $out"
+
 # A saves folder that cannot be made: the game plays and says so once.
 out=$(cd "$elsewhere" && env -u HIDEOUT_DATA HOME="$home" XDG_DATA_HOME="$out_dir/screen.txt/below a file" \
       "$program" --headless --keys 'x1Ann{enter}{enter}s1s2' 2>&1 >/dev/null)
