@@ -214,9 +214,10 @@ try {
     const storedBefore = await page.evaluate(() => Hideout.stored);
     await pressKeys(page, ["s", "1"]);
     await page.waitForFunction((n) => Hideout.stored > n, { timeout: 10000 }, storedBefore);
-    await pressKeys(page, ["Space", "Enter"]);
+    await pressKeys(page, ["ArrowDown", "Enter"]);
     const before = await canvasImage(page);
-    check(!sameImage(before, first), "Enter on a destination goes to another city");
+    check(!sameImage(before, first) && sameImage(before, nativeScreenshot("cga", travelScript + "s1{space}{enter}")),
+          "the Down arrow moves the mark as Space does, and Enter travels");
     const stored = await page.evaluate(() => Hideout.stored);
     await pressKeys(page, ["s", "1"]);
     await page.waitForFunction((n) => Hideout.stored > n, { timeout: 10000 }, stored);
