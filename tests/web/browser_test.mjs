@@ -237,7 +237,7 @@ try {
     const savedBytes = fs.existsSync(saved) ? fs.readFileSync(saved) : Buffer.alloc(0);
     check(savedBytes.length === 484, "slot 1 downloads as a file of one saved game");
 
-    const slot = (n) => page.evaluate((n) => { try { return Array.from(FS.readFile("/game/g" + n)); } catch (e) { return null; } }, n);
+    const slot = (n) => page.evaluate((n) => { try { return Array.from(FS.readFile("/store/g" + n)); } catch (e) { return null; } }, n);
     const bad = [
       ["short.sav", Buffer.alloc(100, 1), "is not a saved game"],
       ["damaged.sav", Buffer.alloc(484, 0xff), "was refused"],

@@ -1,7 +1,8 @@
 // The browser edition's entry. The page (index.html) has put the game's data
-// in /game and the player's stored files in /store (the browser's storage)
-// before this runs; the DOS current directory is /game, and whatever the game
-// writes there of its own files is copied to /store for the page to keep.
+// in /game and the player's files in /store (the browser's storage) before
+// this runs. The DOS current directory reads the data from /game and reads
+// and writes the player's files in /store; when the game has changed them,
+// the page is told to keep them.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "machine/file_request.h"
 #include "machine/game_records.h"
 #include "machine/machine.h"
 #include "resident_store.h"
@@ -40,9 +43,6 @@ namespace {
 
 const std::filesystem::path game_folder = "/game";
 const std::filesystem::path store_folder = "/store";
-// The files the game writes: the high scores and the three save slots, and
-// the copies it keeps of such a file when it could not use it.
-constexpr const char* kept_names[] = {"hs", "g1", "g2", "g3", "hs.bad", "g1.bad", "g2.bad", "g3.bad"};
 
 std::string page_setting(const char* name) {
     char* p = hideout_page_setting(name);
@@ -51,58 +51,36 @@ std::string page_setting(const char* name) {
     return value;
 }
 
-// The bytes of a regular file (never through a link), or nothing.
-std::optional<std::vector<uint8_t>> contents_of(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) return std::nullopt;
-    return bytes;
-}
+// What the player's folder holds: each regular file's name and bytes.
+using FolderImage = std::map<std::string, std::vector<uint8_t>>;
 
-// Writes a file by way of a temporary, so that the kept copy is always whole.
-bool write_whole(const std::filesystem::path& to, const std::vector<uint8_t>& bytes) {
-    auto temporary = to;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) return false;
+FolderImage image_of(const std::filesystem::path& folder) {
+    FolderImage image;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (!std::filesystem::is_regular_file(it->symlink_status(kind))) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        image[it->path().filename().string()].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, to, ec);
-    return !ec;
+    return image;
 }
 
-// Keeps the player's files: what the game wrote in /game since the last look
-// is copied to /store, and the page is told to store it. The files are small
-// and looked at only when the game goes to sleep for a key.
+// Tells the page to keep the player's folder whenever the game has changed
+// it. The files are small, and looked at only when the game goes to sleep
+// for a key, right after any store it made.
 class Keeper {
 public:
-    // Brings the kept files into the game's folder.
-    void bring_in() {
-        for (size_t i = 0; i < std::size(kept_names); ++i) {
-            if (auto stored = contents_of(store_folder / kept_names[i]))
-                write_whole(game_folder / kept_names[i], *stored);
-            kept_[i] = contents_of(game_folder / kept_names[i]);
-        }
-    }
+    void start() { seen_ = image_of(store_folder); }
     void keep_changes() {
-        bool changed = false;
-        for (size_t i = 0; i < std::size(kept_names); ++i) {
-            auto now = contents_of(game_folder / kept_names[i]);
-            if (!now || now == kept_[i]) continue;
-            if (write_whole(store_folder / kept_names[i], *now)) {
-                kept_[i] = std::move(now);
-                changed = true;
-            }
-        }
-        if (changed) hideout_page_kept();
+        FolderImage now = image_of(store_folder);
+        if (now == seen_) return;
+        seen_ = std::move(now);
+        hideout_page_kept();
     }
 
 private:
-    std::optional<std::vector<uint8_t>> kept_[std::size(kept_names)];
+    FolderImage seen_;
 };
 
 Keeper keeper;
@@ -169,14 +147,14 @@ int main() {
         hideout_page_ended(2, error.c_str());
         return 2;
     }
-    keeper.bring_in();
+    keeper.start();
     web::WebHost host(std::move(*script));
     host.on_idle([] { keeper.keep_changes(); });
     int status = 1;
     std::string message;
     try {
         auto machine = std::make_unique<Machine>(kind, &host);
-        machine->pc.files().set_folder(game_folder);
+        machine->pc.files().set_folders(game_folder, store_folder, files::player_file_names());
         machine->resident_store = {hideout_resident_store, hideout_resident_store_size};
         running = machine.get();
         status = startup::run_program(*machine);
