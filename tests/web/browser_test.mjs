@@ -195,7 +195,9 @@ try {
       await page.waitForFunction(waiting, { timeout: 10000 });
     };
     await tap(49);
-    await page.type("#typing", "Ann");
+    await page.type("#typing", "Annx");
+    // A phone keyboard's Backspace sends no key; only the field's text changes.
+    await page.$eval("#typing", (field) => { field.value = ""; field.dispatchEvent(new Event("input")); });
     await page.waitForFunction(waiting, { timeout: 10000 });
     await tap(13);
     await tap(13);
