@@ -71,7 +71,7 @@ std::optional<std::string> landmark_fault(const GameState& g, unsigned c, bool e
 // Whether the sites, agents and finds are as placement made them and the
 // rules keep them: every value one that play can reach.
 std::optional<std::string> placement_fault(const GameState& g, const CaseData& data) {
-    unsigned cities = data.city_count();
+    unsigned cities = std::min<unsigned>(data.city_count(), max_cities);  // the loader allows no more
     unsigned posts = 3 * cities;
     auto real_cell = [&](unsigned cell) { return cell / 3 < cities && cell % 3 <= data.site_last(cell / 3); };
     auto real_site_code = [&](uint8_t code) {
@@ -150,7 +150,7 @@ std::optional<std::string> placement_fault(const GameState& g, const CaseData& d
 }  // namespace
 
 std::optional<std::string> game_state_fault(const GameState& g, const CaseData& data) {
-    unsigned cities = data.city_count();
+    unsigned cities = std::min<unsigned>(data.city_count(), max_cities);
     if (g.game_mode != mode_solo && g.game_mode != mode_team && g.game_mode != mode_competitive)
         return "an unknown game mode";
     if (g.last_player > 5) return "more than six players";

@@ -17,12 +17,13 @@ struct GameState;
 void save_prompt(Machine& m);
 
 enum class RestoreResult { restored, cancelled };
-// Asks for a slot and loads it. A missing slot, a file that is not a whole
-// record, or a record the rules cannot play on changes nothing and counts as
-// cancelled.
+// Asks for a slot and loads it: the first 484 bytes of the slot's file. A
+// missing slot, a file shorter than a record, or a record no game reaches
+// changes nothing and counts as cancelled.
 RestoreResult restore_prompt(Machine& m);
 
-// What makes the record unplayable with this case data, or nothing.
+// What no game with this case data leaves in the record (a value out of its
+// range, or fields that do not agree with each other), or nothing.
 std::optional<std::string> game_state_fault(const GameState& g, const CaseData& data);
 
 }  // namespace rules
