@@ -3,6 +3,7 @@
 #include "files/file_request.h"
 #include "message_names.h"
 #include "rules/high_score_table.h"
+#include "rules/site_visit.h"
 #include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
@@ -96,7 +97,7 @@ Screen enter_high_scores(Machine& m) {
     text::set_cursor(m, 19, 4);
     text::print_message(m, msg::rival_high_scores);
     show_score_table(m, competitive_scores_offset, 21, 12);
-    text::wait_key(m);
+    press_key_prompt(m, 24);  // the rivals' table takes rows 21 to 23
     m.messages.fixed_width_numbers = 0;
     return Screen::new_game_or_quit;
 }

@@ -16,8 +16,11 @@ namespace rules {
 Screen site_visit(Machine& m);
 Screen site_menu(Machine& m);
 
-// Row 23, column 11: message 0x2A, then any key.
-void press_key_prompt(Machine& m);
+// Row 23 (or `row`), column 11: "Press any key", then the key.
+void press_key_prompt(Machine& m, uint8_t row = 23);
+// The same for a screen whose text goes on after the key: the prompt is
+// wiped and the text resumes where it stopped.
+void press_key_prompt_and_resume(Machine& m);
 
 constexpr std::array<uint16_t, 10> capture_reward{1000, 1000, 1000, 1000, 900, 800, 700, 600, 500, 400};
 

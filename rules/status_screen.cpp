@@ -5,6 +5,7 @@
 #include "rules/end_of_case.h"
 #include "rules/money.h"
 #include "rules/save_restore.h"
+#include "rules/site_visit.h"
 #include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
@@ -118,15 +119,15 @@ Screen arrest_attempt(Machine& m) {
     text::print_message(m, msg::false_arrest);
     --g.arrest_tries[c];
     if (g.arrest_tries[c] != 0) {
-        text::wait_key(m);
+        press_key_prompt(m);
         return Screen::status_screen;
     }
-    text::wait_key(m);
+    press_key_prompt_and_resume(m);
     text::print_message(m, msg::last_try_lost);
     select_villain_field(m);
     text::print_message(m, msg::hideout_of);
     text::print_city_message(m, g.hideout_city[c], 0);
-    text::wait_key(m);
+    press_key_prompt(m);
     text::clear_screen(m);
     text::print_message(m, msg::case_not_solved);
     m.rules.case_won = 0;

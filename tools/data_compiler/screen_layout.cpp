@@ -192,19 +192,19 @@ std::vector<Screen> game_screens() {
     }
 
     // Arrest attempts and the end of a case.
-    const std::vector<Part> case_end = {message(0x38, Field::villain), message(0x23, Field::landmark),
+    const std::vector<Part> case_end = {message(0x38, Field::villain), city_text(0), text(":"), message(0x23, Field::landmark),
                                         message(0x24, Field::number), line_break(),
                                         message(0x25, Field::number), message(0x27, Field::number)};
     {
         std::vector<Part> won = {message(0x20, Field::player), message(0x21, Field::villain)};
         won.insert(won.end(), case_end.begin(), case_end.end());
-        s.push_back({"the arrest of the villain", Each::once, {at(0, 0, "the arrest", won)}});
+        s.push_back({"the arrest of the villain", Each::city, {press_key_prompt(), at(0, 0, "the arrest", won)}});
         std::vector<Part> lost = {message(0x22)};
         lost.insert(lost.end(), case_end.begin(), case_end.end());
-        s.push_back({"the end of a lost case", Each::once, {at(0, 0, "the end of the case", lost)}});
+        s.push_back({"the end of a lost case", Each::city, {press_key_prompt(), at(0, 0, "the end of the case", lost)}});
     }
     s.push_back({"the last failed arrest, with the hideout", Each::city,
-                 {at(0, 0, "the failed arrest",
+                 {press_key_prompt(), at(0, 0, "the failed arrest",
                      {message(0x0A, Field::player), message(0x0B), message(0x0C, Field::villain), city_text(0)})}});
 
     // The site visit.
@@ -220,7 +220,7 @@ std::vector<Screen> game_screens() {
     }
     s.push_back({"a site with nothing there", Each::kind, {press_key_prompt(), at(20, 0, "the text", {kind_text(4)})}});
     s.push_back({"an informant's tip", Each::kind_and_tip,
-                 {at(20, 0, "the tip", {kind_text(3), line_break(), message(0x1D), line_break(), tip()})}});
+                 {press_key_prompt(), at(20, 0, "the tip", {kind_text(3), line_break(), message(0x1D), line_break(), tip()})}});
     s.push_back({"a tracked capture", Each::kind,
                  {press_key_prompt(), at(20, 0, "the capture", {kind_text(3), message(0x17)})}});
     s.push_back({"the paid-capture offer", Each::city,
@@ -262,8 +262,8 @@ std::vector<Screen> game_screens() {
     // The final list, the high-score tables and the new-game question.
     {
         std::vector<Part> list = {message(0x33)};
-        for (auto& p : repeated(most_players, {message(0x00, Field::player), message(0x35, Field::number)})) list.push_back(p);
-        s.push_back({"the final scores", Each::once, {at(0, 0, "the final scores", list)}});
+        for (auto& p : repeated(most_players, {message(0x37, Field::player), message(0x35, Field::number)})) list.push_back(p);
+        s.push_back({"the final scores", Each::once, {press_key_prompt(), at(0, 0, "the final scores", list)}});
     }
     {
         Screen tables{"the high-score tables", Each::once, {}};
@@ -278,6 +278,7 @@ std::vector<Screen> game_screens() {
         tables.places.push_back(row_item(0, 4, "the solo heading", {message(0x26)}));
         tables.places.push_back(row_item(7, 4, "the team heading", {message(0x3B)}));
         tables.places.push_back(row_item(19, 4, "the competitive heading", {message(0x3C)}));
+        tables.places.push_back(row_item(24, 0, "the press-key prompt", {text("           "), message(0x2A)}));
         s.push_back(tables);
     }
     s.push_back({"the new-game question", Each::once, {at(0, 0, "the question", {message(0x36)})}});
