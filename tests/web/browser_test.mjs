@@ -206,13 +206,16 @@ try {
     await page.close();
   }
 
-  // Save into slot 1, travel on, save into slot 1 again at once; reload and
-  // restore: the screen of the second save.
+  // Played at the keyboard: save into slot 1, travel on, save into slot 1
+  // again at once; a link with a key script that saves over slot 1 is opened;
+  // reload and restore: the screen of the second save.
   {
     const page = await newPage(browser);
-    await page.goto(`${origin}/?machine=cga&keys=${encodeURIComponent(travelScript)}`);
-    await page.waitForFunction(waiting, { timeout: 15000 });
+    await page.goto(`${origin}/?machine=cga`);
+    await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
+    await pressKeys(page, ["x", "1", "A", "n", "n", "Enter", "Enter"]);
     const first = await canvasImage(page);
+    check(sameImage(first, nativeScreenshot("cga", travelScript)), "the keyboard plays to the same travel screen");
     const storedBefore = await page.evaluate(() => Hideout.stored);
     await pressKeys(page, ["s", "1"]);
     await page.waitForFunction((n) => Hideout.stored > n, { timeout: 10000 }, storedBefore);
@@ -223,6 +226,11 @@ try {
     const stored = await page.evaluate(() => Hideout.stored);
     await pressKeys(page, ["s", "1"]);
     await page.waitForFunction((n) => Hideout.stored > n, { timeout: 10000 }, stored);
+    const link = await newPage(browser);
+    await link.goto(`${origin}/?keys=${encodeURIComponent(travelScript + "s1")}`);
+    await link.waitForFunction(waiting, { timeout: 15000 });
+    check((await note(link)).includes("nothing it saves is kept"), "a key script in the address says it keeps nothing");
+    await link.close();
     await page.goto(`${origin}/?machine=cga`);
     await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
     await pressKeys(page, ["x", "4", "1"]);
@@ -275,10 +283,10 @@ try {
     const page = await newPage(browser, () => {
       Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("denied", "SecurityError"); } });
     });
-    await page.goto(`${origin}/?keys=${encodeURIComponent(travelScript)}`);
-    await page.waitForFunction(waiting, { timeout: 15000 });
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
     check((await note(page)).includes("will not be kept"), "without storage the page says saves will not be kept");
-    await pressKeys(page, ["s", "1"]);
+    await pressKeys(page, ["x", "1", "A", "n", "n", "Enter", "Enter", "s", "1"]);
     check(sameImage(await canvasImage(page), nativeScreenshot("cga", travelScript + "s1")),
           "without storage the game still plays and saves for the session");
     await page.close();
