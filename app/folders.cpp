@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #ifndef HIDEOUT_INSTALLED_DATA
 #define HIDEOUT_INSTALLED_DATA "../share/hideout"
@@ -41,7 +42,50 @@ fs::path base_folder(const Environment& env, const char* variable, const char* u
     return {};
 }
 
+// The value of XDG_PICTURES_DIR in a user-dirs.dirs file: a line
+// XDG_PICTURES_DIR="$HOME/Pictures" or ="/an/absolute/path".
+std::optional<fs::path> from_user_dirs(const fs::path& file, const Environment& env) {
+    std::ifstream in(file);
+    std::string line;
+    std::optional<fs::path> found;
+    const std::string key = "XDG_PICTURES_DIR=";
+    for (int count = 0; count < 1000 && std::getline(in, line); ++count) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+        std::string value = line.substr(start + key.size());
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+        value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) {
+            auto home = absolute_from(env, "HOME");
+            std::string rest = value.substr(5);
+            if (!home || (!rest.empty() && rest[0] != '/')) continue;
+            found = home->string() + rest;
+        } else if (!value.empty() && value[0] == '/') {
+            found = fs::path(value);
+        }
+    }
+    return found;
+}
+
 }  // namespace
+
+std::optional<fs::path> pictures_folder(const Environment& env) {
+    std::optional<fs::path> found = absolute_from(env, "XDG_PICTURES_DIR");
+    if (!found) {
+        fs::path config = base_folder(env, "XDG_CONFIG_HOME", ".config");
+        if (!config.empty()) found = from_user_dirs(config / "user-dirs.dirs", env);
+    }
+    if (!found) return std::nullopt;
+    if (auto home = absolute_from(env, "HOME"))
+        if ((found->lexically_normal() / "") == (home->lexically_normal() / "")) return std::nullopt;
+    return found;
+}
+
+fs::path screenshot_folder(const Environment& env) {
+    if (auto pictures = pictures_folder(env)) return *pictures / "Hideout";
+    fs::path data = player_data_folder(env);
+    return data.empty() ? data : data / "screenshots";
+}
 
 fs::path player_data_folder(const Environment& env) {
     fs::path base = base_folder(env, "XDG_DATA_HOME", ".local/share");

@@ -27,6 +27,15 @@ std::filesystem::path player_data_folder(const Environment& env);
 // ~/.config/hideout/hideout.toml. Empty when neither is set.
 std::filesystem::path settings_file(const Environment& env);
 
+// The desktop's pictures folder: $XDG_PICTURES_DIR, else its entry in
+// user-dirs.dirs ($XDG_CONFIG_HOME, else ~/.config). Nothing when unset, or
+// when it names the home folder itself (which means "no such folder").
+std::optional<std::filesystem::path> pictures_folder(const Environment& env);
+
+// Where F12 puts screenshots: the pictures folder's Hideout, else the
+// player's data folder's screenshots. Empty when there is neither.
+std::filesystem::path screenshot_folder(const Environment& env);
+
 // The folder that holds the running program, or empty if it cannot be told.
 std::filesystem::path program_folder();
 

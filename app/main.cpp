@@ -4,19 +4,27 @@
 // from the command line.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
+#include <optional>
+#include <system_error>
 
 #include "app/folders.h"
 #include "app/settings.h"
 #include "host/headless_host.h"
+#include "host/key_script.h"
+#include "host/recording_host.h"
 #include "host/window_host.h"
 #include "machine/file_request.h"
 #include "machine/machine.h"
 #include "resident_store.h"
 #include "startup/startup.h"
 #include "support/screen_capture.h"
+#include "text/console_font.h"
 
 #ifndef HIDEOUT_VERSION
 #define HIDEOUT_VERSION "unknown"
@@ -86,6 +94,47 @@ std::string print_config(const app::Settings& settings, const fs::path& settings
     return out;
 }
 
+// Why a file could not be written there, judged before the run so that a
+// long script does not play in vain; nothing when it looks writable.
+std::optional<std::string> unwritable(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "it is a folder";
+    fs::path parent = path.parent_path();
+    if (parent.empty()) parent = ".";
+    if (!fs::is_directory(parent, ec)) return "its folder " + parent.string() + " does not exist";
+    return std::nullopt;
+}
+
+bool check_writable(const std::string& path) {
+    if (path.empty()) return true;
+    if (auto why = unwritable(path)) {
+        std::cerr << "hideout: cannot write " << path << ": " << *why << "\n";
+        return false;
+    }
+    return true;
+}
+
+// Checks a whole key script file without keeping it.
+std::optional<std::string> script_fault(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read the key script " + path.string();
+    try {
+        host::KeyScriptReader reader(in);
+        while (reader.next()) {
+        }
+    } catch (const host::ScriptError& e) {
+        return "key script " + path.string() + ": " + e.message;
+    }
+    return std::nullopt;
+}
+
+struct Recording {
+    std::FILE* file = nullptr;
+    ~Recording() {
+        if (file) std::fclose(file);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +154,7 @@ int main(int argc, char** argv) {
     std::string keys;
     std::string keys_file;
     std::string screen_text_path, screenshot_path, vram_path;
+    std::string record_path, renderer;
 
     auto* machine_opt = cli.add_option("--machine", machine_name, "the PC to stand in for: cga, pcjr, hercules or mda")
                             ->type_name("KIND")
@@ -116,6 +166,10 @@ int main(int argc, char** argv) {
                                      "open the window at N times the 4:3 picture; 0 fits the desktop")
                           ->type_name("N")
                           ->check(CLI::Range(0, 16));
+    auto* renderer_opt = cli.add_option("--renderer", renderer,
+                                        "how the window draws: software (light, the default) or accelerated")
+                             ->type_name("NAME")
+                             ->check(CLI::IsMember({"software", "accelerated"}));
     auto* dir_opt = cli.add_option("--dir", dir, "one folder for everything, read and written, as the old disk")
                         ->type_name("DIR");
     cli.add_option("--data", data_dir, "read the game's data from this folder")->type_name("DIR")->excludes(dir_opt);
@@ -128,6 +182,8 @@ int main(int argc, char** argv) {
     cli.add_option("--screen-text", screen_text_path, "write the text grid here when the script ends")->type_name("FILE");
     cli.add_option("--screenshot", screenshot_path, "write a PNG of the screen here when the script ends")->type_name("FILE");
     cli.add_option("--vram", vram_path, "write the video memory here when the script ends")->type_name("FILE");
+    cli.add_option("--record", record_path, "write every key the game reads to this key script, to play it again")
+        ->type_name("FILE");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -153,6 +209,7 @@ int main(int argc, char** argv) {
     if (*integer_opt) settings.integer_scale = integer_scale;
     if (*full_opt) settings.full_screen = full_screen;
     if (*scale_opt) settings.window_scale = window_scale;
+    if (*renderer_opt) settings.renderer = renderer;
 
     Folders folders;
     if (*dir_opt) {
@@ -192,47 +249,117 @@ int main(int argc, char** argv) {
     };
     auto kind = settings.machine;
 
+    for (const std::string* path : {&screen_text_path, &screenshot_path, &vram_path, &record_path})
+        if (!check_writable(*path)) return 1;
+
+    Recording recording;
+    if (!record_path.empty()) {
+        recording.file = std::fopen(record_path.c_str(), "wb");
+        if (!recording.file) {
+            std::cerr << "hideout: cannot write the recording " << record_path << ": " << std::strerror(errno) << "\n";
+            return 1;
+        }
+    }
+
+    std::unique_ptr<pc::Host> front_end;
+    host::HeadlessHost* headless_host = nullptr;
+    std::ifstream script_file;
+    bool output_failed = false;
+
     if (headless) {
-        std::string script = keys;
+        std::optional<host::KeyScriptReader> reader;
         if (!keys_file.empty()) {
-            std::ifstream in(keys_file, std::ios::binary);
-            if (!in) {
+            std::error_code ec;
+            if (fs::is_directory(keys_file, ec)) {
+                std::cerr << "hideout: the key script " << keys_file << " is a folder\n";
+                return 2;
+            }
+            // A regular file is checked whole first, so that a fault near its
+            // end stops the run before it starts; a pipe is read once.
+            if (fs::is_regular_file(keys_file, ec)) {
+                if (auto fault = script_fault(keys_file)) {
+                    std::cerr << "hideout: " << *fault << "\n";
+                    return 2;
+                }
+            }
+            script_file.open(keys_file, std::ios::binary);
+            if (!script_file) {
                 std::cerr << "hideout: cannot read the key script " << keys_file << "\n";
                 return 2;
             }
-            std::stringstream ss;
-            ss << in.rdbuf();
-            script = ss.str();
-        }
-        std::vector<host::ScriptEvent> events;
-        try {
-            events = host::parse_key_script(script);
-        } catch (const host::ScriptError& e) {
-            std::cerr << "hideout: key script: " << e.message << "\n";
-            return 2;
+            reader.emplace(script_file);
+        } else {
+            try {
+                host::parse_key_script(keys);
+            } catch (const host::ScriptError& e) {
+                std::cerr << "hideout: key script: " << e.message << "\n";
+                return 2;
+            }
+            reader.emplace(keys);
         }
         support::CaptureFiles captures;
         if (!screen_text_path.empty()) captures.screen_text = screen_text_path;
         if (!screenshot_path.empty()) captures.screenshot = screenshot_path;
         if (!vram_path.empty()) captures.vram = vram_path;
         host::HeadlessOutputs outputs;
-        outputs.dump = [](const pc::Pc& pc, const std::string& path) { support::write_dump(pc, path); };
-        outputs.finish = [captures](const pc::Pc& pc) { support::write_captures(pc, captures); };
-        host::HeadlessHost host(std::move(events), std::move(outputs));
-        auto machine = std::make_unique<Machine>(kind, &host);
-        set_up(*machine);
-        int status = startup::run_program(*machine);
-        host.finish(machine->pc);
-        return status;
+        outputs.dump = [](const pc::Pc& pc, const std::string& path) {
+            if (auto failed = support::write_dump(pc, path)) {
+                std::cerr << "hideout: cannot write " << failed->string() << "\n";
+                throw pc::ProgramExit{1};
+            }
+        };
+        outputs.finish = [captures, &output_failed](const pc::Pc& pc) {
+            if (auto failed = support::write_captures(pc, captures)) {
+                std::cerr << "hideout: cannot write " << failed->string() << "\n";
+                output_failed = true;
+            }
+        };
+        auto h = std::make_unique<host::HeadlessHost>(std::move(*reader), std::move(outputs));
+        headless_host = h.get();
+        front_end = std::move(h);
+    } else {
+        host::WindowOptions options;
+        options.integer_scale = settings.integer_scale;
+        options.full_screen = settings.full_screen;
+        options.window_scale = settings.window_scale;
+        options.renderer = settings.renderer == "accelerated" ? host::Renderer::accelerated : host::Renderer::software;
+        options.help_font = &text::console_font_bits;
+        options.screenshot_folder = app::screenshot_folder(env);
+        options.write_png = [](int w, int h, const std::vector<uint8_t>& rgb, const fs::path& path) {
+            return support::write_png(pc::Image{w, h, rgb}, path);
+        };
+        auto window = std::make_unique<host::WindowHost>(options);
+        if (!window->open(kind)) return 1;
+        front_end = std::move(window);
     }
 
-    host::WindowOptions options;
-    options.integer_scale = settings.integer_scale;
-    options.full_screen = settings.full_screen;
-    options.window_scale = settings.window_scale;
-    host::WindowHost host(options);
-    if (!host.open(kind)) return 1;
-    auto machine = std::make_unique<Machine>(kind, &host);
+    std::unique_ptr<host::RecordingHost> recorder;
+    pc::Host* host = front_end.get();
+    if (recording.file) {
+        recorder = std::make_unique<host::RecordingHost>(*front_end, recording.file, record_path);
+        host = recorder.get();
+    }
+
+    auto machine = std::make_unique<Machine>(kind, host);
     set_up(*machine);
-    return startup::run_program(*machine);
+    int status = 0;
+    try {
+        status = startup::run_program(*machine);
+    } catch (const host::ScriptError& e) {
+        std::cerr << "hideout: key script: " << e.message << "\n";
+        return 2;
+    }
+    if (headless_host) headless_host->finish(machine->pc);
+    if (recorder) {
+        recorder.reset();  // writes the polls after the last key
+        bool failed = std::ferror(recording.file) != 0;
+        failed = std::fclose(recording.file) != 0 || failed;
+        recording.file = nullptr;
+        if (failed && status == 0) {
+            std::cerr << "hideout: cannot write the recording " << record_path << "\n";
+            status = 1;
+        }
+    }
+    if (output_failed && status == 0) status = 1;
+    return status;
 }

@@ -3,12 +3,31 @@
 namespace host {
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, HeadlessOutputs outputs)
-    : events_(script.begin(), script.end()), outputs_(std::move(outputs)) {}
+    : outputs_(std::move(outputs)) {
+    auto events = std::make_shared<std::vector<ScriptEvent>>(std::move(script));
+    next_ = [events, at = size_t{0}]() mutable -> std::optional<ScriptEvent> {
+        if (at >= events->size()) return std::nullopt;
+        return std::move((*events)[at++]);
+    };
+}
+
+HeadlessHost::HeadlessHost(KeyScriptReader script, HeadlessOutputs outputs) : outputs_(std::move(outputs)) {
+    auto reader = std::make_shared<KeyScriptReader>(std::move(script));
+    next_ = [reader] { return reader->next(); };
+}
+
+ScriptEvent* HeadlessHost::front() {
+    if (!current_ && next_) current_ = next_();
+    return current_ ? &*current_ : nullptr;
+}
+
+bool HeadlessHost::script_done() { return front() == nullptr; }
 
 void HeadlessHost::run_dumps(const pc::Pc& pc) {
-    while (!events_.empty() && events_.front().kind == ScriptEvent::Kind::dump) {
-        if (outputs_.dump) outputs_.dump(pc, events_.front().path);
-        events_.pop_front();
+    while (ScriptEvent* e = front()) {
+        if (e->kind != ScriptEvent::Kind::dump) return;
+        if (outputs_.dump) outputs_.dump(pc, e->path);
+        pop();
     }
 }
 
@@ -26,17 +45,15 @@ void HeadlessHost::finish(const pc::Pc& pc) {
 bool HeadlessHost::key_waiting(pc::Pc& pc) {
     for (;;) {
         run_dumps(pc);
-        if (events_.empty()) end_of_script(pc);
-        ScriptEvent& next = events_.front();
-        if (next.kind == ScriptEvent::Kind::key) return true;
-        if (next.kind == ScriptEvent::Kind::wait) {
-            if (next.polls == 0) {
-                events_.pop_front();
-                continue;
-            }
-            --next.polls;
-            return false;
+        ScriptEvent* next = front();
+        if (!next) end_of_script(pc);
+        if (next->kind == ScriptEvent::Kind::key) return true;
+        if (next->polls == 0) {
+            pop();
+            continue;
         }
+        --next->polls;
+        return false;
     }
 }
 
@@ -44,8 +61,8 @@ uint8_t HeadlessHost::read_key(pc::Pc& pc) {
     // The BIOS read blocks until a key comes; a script without one left ends.
     while (!key_waiting(pc)) {
     }
-    uint8_t key = events_.front().key;
-    events_.pop_front();
+    uint8_t key = current_->key;
+    pop();
     return key;
 }
 

@@ -1,11 +1,13 @@
 // The headless front end: keys come only from a key script and delays take
 // no time. At a {dump PATH} and when the script runs out it hands the PC to
 // the outputs it was given (the program's entry wires the screen captures);
-// when the script runs out it then ends the program with status 0.
+// when the script runs out it then ends the program with status 0. The
+// script is read as the game goes, so its length costs no memory.
 #pragma once
 
-#include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,19 +26,24 @@ struct HeadlessOutputs {
 class HeadlessHost : public pc::Host {
 public:
     explicit HeadlessHost(std::vector<ScriptEvent> script, HeadlessOutputs outputs = {});
+    explicit HeadlessHost(KeyScriptReader script, HeadlessOutputs outputs = {});
 
     bool key_waiting(pc::Pc& pc) override;
     uint8_t read_key(pc::Pc& pc) override;
 
-    bool script_done() const { return events_.empty(); }
+    bool script_done();
     // Runs the finish output unless the end of the script already did.
     void finish(const pc::Pc& pc);
 
 private:
+    // The event in front, read when needed; nothing at the end of the script.
+    ScriptEvent* front();
+    void pop() { current_.reset(); }
     void run_dumps(const pc::Pc& pc);
     [[noreturn]] void end_of_script(const pc::Pc& pc);
 
-    std::deque<ScriptEvent> events_;
+    std::function<std::optional<ScriptEvent>()> next_;
+    std::optional<ScriptEvent> current_;
     HeadlessOutputs outputs_;
     bool finished_ = false;
 };

@@ -1,10 +1,13 @@
 #include "host/key_script.h"
 
 #include <charconv>
+#include <sstream>
 
 namespace host {
 
 namespace {
+
+constexpr size_t chunk_size = 64 * 1024;
 
 std::optional<uint8_t> named_key(std::string_view name) {
     if (name == "enter") return 0x0D;
@@ -24,43 +27,125 @@ std::optional<uint8_t> named_key(std::string_view name) {
     return std::nullopt;
 }
 
+// A name fit to quote in an error line: control characters shown as '?'.
+std::string shown(std::string_view name) {
+    std::string out(name.substr(0, 40));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (name.size() > 40) out += "...";
+    return out;
+}
+
 }  // namespace
 
-std::vector<ScriptEvent> parse_key_script(std::string_view s) {
-    std::vector<ScriptEvent> events;
-    for (size_t i = 0; i < s.size();) {
-        char c = s[i];
-        if (c != '{') {
-            // Line ends in a script file are layout, not keys.
-            if (c != '\n' && c != '\r') events.push_back({ScriptEvent::Kind::key, static_cast<uint8_t>(c), 0, {}});
-            ++i;
-            continue;
+KeyScriptReader::KeyScriptReader(std::istream& in) : in_(&in) {}
+
+KeyScriptReader::KeyScriptReader(std::string script)
+    : owned_(std::make_unique<std::istringstream>(std::move(script))), in_(owned_.get()) {}
+
+KeyScriptReader::~KeyScriptReader() = default;
+KeyScriptReader::KeyScriptReader(KeyScriptReader&&) noexcept = default;
+KeyScriptReader& KeyScriptReader::operator=(KeyScriptReader&&) noexcept = default;
+
+// Makes at least `wanted` unread bytes available when the script has them;
+// false when it ends first.
+bool KeyScriptReader::fill(size_t wanted) {
+    while (buffer_.size() - at_ < wanted && !eof_) {
+        if (at_ > 0) {
+            buffer_.erase(0, at_);
+            offset_ += at_;
+            at_ = 0;
         }
-        if (i + 1 < s.size() && s[i + 1] == '{') {
-            events.push_back({ScriptEvent::Kind::key, '{', 0, {}});
-            i += 2;
-            continue;
-        }
-        size_t close = s.find('}', i);
-        if (close == std::string_view::npos) throw ScriptError{"unclosed '{' at position " + std::to_string(i)};
-        std::string_view name = s.substr(i + 1, close - i - 1);
-        i = close + 1;
-        if (name.substr(0, 5) == "wait ") {
-            unsigned n = 0;
-            auto digits = name.substr(5);
-            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-            if (ec != std::errc() || end != digits.data() + digits.size())
-                throw ScriptError{"bad count in {" + std::string(name) + "}"};
-            events.push_back({ScriptEvent::Kind::wait, 0, n, {}});
-        } else if (name.substr(0, 5) == "dump ") {
-            events.push_back({ScriptEvent::Kind::dump, 0, 0, std::string(name.substr(5))});
-        } else if (auto key = named_key(name)) {
-            events.push_back({ScriptEvent::Kind::key, *key, 0, {}});
-        } else {
-            throw ScriptError{"unknown key {" + std::string(name) + "}"};
+        size_t had = buffer_.size();
+        buffer_.resize(had + chunk_size);
+        in_->read(buffer_.data() + had, static_cast<std::streamsize>(chunk_size));
+        buffer_.resize(had + static_cast<size_t>(in_->gcount()));
+        if (!*in_) {
+            if (in_->bad()) throw ScriptError{"the key script could not be read at position " + std::to_string(offset_ + buffer_.size())};
+            eof_ = true;
         }
     }
+    return buffer_.size() - at_ >= wanted;
+}
+
+std::optional<ScriptEvent> KeyScriptReader::next() {
+    for (;;) {
+        if (!fill(1)) return std::nullopt;
+        char c = buffer_[at_];
+        if (c == '{') {
+            if (auto event = escape()) return event;
+            continue;
+        }
+        ++at_;
+        // Line ends in a script file are layout, not keys.
+        if (c == '\n' || c == '\r') continue;
+        return ScriptEvent{ScriptEvent::Kind::key, static_cast<uint8_t>(c), 0, {}};
+    }
+}
+
+// The escape that starts at the unread '{'.
+std::optional<ScriptEvent> KeyScriptReader::escape() {
+    uint64_t position = offset_ + at_;
+    fill(2);
+    if (buffer_.size() - at_ >= 2 && buffer_[at_ + 1] == '{') {
+        at_ += 2;
+        return ScriptEvent{ScriptEvent::Kind::key, '{', 0, {}};
+    }
+    size_t close = std::string::npos;
+    for (size_t searched = 1;;) {
+        close = buffer_.find('}', at_ + searched);
+        if (close != std::string::npos) break;
+        searched = buffer_.size() - at_;
+        if (searched >= max_escape_length || !fill(searched + 1)) break;
+    }
+    if (close == std::string::npos || close - at_ + 1 > max_escape_length)
+        throw ScriptError{"unclosed '{' at position " + std::to_string(position)};
+    std::string_view name(buffer_.data() + at_ + 1, close - at_ - 1);
+    auto where = " at position " + std::to_string(position);
+    ScriptEvent event{ScriptEvent::Kind::key, 0, 0, {}};
+    if (name.substr(0, 5) == "wait ") {
+        unsigned n = 0;
+        auto digits = name.substr(5);
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+            throw ScriptError{"bad count in {" + shown(name) + "}" + where};
+        if (n > max_wait_polls)
+            throw ScriptError{"{" + shown(name) + "} waits longer than " + std::to_string(max_wait_polls) + " polls" + where};
+        event = {ScriptEvent::Kind::wait, 0, n, {}};
+    } else if (name.substr(0, 5) == "dump ") {
+        if (name.size() == 5) throw ScriptError{"{dump } names no file" + where};
+        event = {ScriptEvent::Kind::dump, 0, 0, std::string(name.substr(5))};
+    } else if (auto key = named_key(name)) {
+        event.key = *key;
+    } else {
+        throw ScriptError{"unknown key {" + shown(name) + "}" + where};
+    }
+    at_ = close + 1;
+    return event;
+}
+
+std::vector<ScriptEvent> parse_key_script(std::string_view script) {
+    KeyScriptReader reader{std::string(script)};
+    std::vector<ScriptEvent> events;
+    while (auto event = reader.next()) events.push_back(std::move(*event));
     return events;
+}
+
+std::string key_script_text(uint8_t key) {
+    switch (key) {
+    case 0x0D: return "{enter}";
+    case 0x1B: return "{esc}";
+    case 0x08: return "{bs}";
+    case 0x7F: return "{del}";
+    case 0x09: return "{tab}";
+    case 0x00: return "{null}";
+    case '{': return "{{";
+    default: break;
+    }
+    if (key >= 0x01 && key <= 0x1A) return std::string("{ctrl-") + static_cast<char>('a' + key - 1) + "}";
+    if (key >= 0x20 && key < 0x7F) return std::string(1, static_cast<char>(key));
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("{x") + digits[key >> 4] + digits[key & 15] + "}";
 }
 
 }  // namespace host

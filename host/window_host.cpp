@@ -1,18 +1,101 @@
 #include "host/window_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <system_error>
 
 #include "host/window_keys.h"
 #include "pc/display.h"
 
 namespace host {
 
-WindowHost::WindowHost(WindowOptions options) : options_(options) {}
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+uint64_t now_ms() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+}
+
+bool is_stand_in_driver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+// Whether SDL was told to use `driver` (tests and tools ask for the dummy).
+bool driver_asked_for(const char* driver) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && driver && SDL_strcasestr(asked, driver) != nullptr;
+}
+
+// Whether a window manager runs on the window's X display: one that does
+// names itself on the root window (_NET_SUPPORTING_WM_CHECK). Xlib is
+// reached through SDL's loader so that the program does not need it to run
+// elsewhere. Anything not X11 counts as managed.
+bool window_manager_present(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (!xlib) return true;
+    using InternAtom = unsigned long (*)(void*, const char*, int);
+    using GetWindowProperty = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
+                                      unsigned long*, int*, unsigned long*, unsigned long*, unsigned char**);
+    using DefaultRootWindow = unsigned long (*)(void*);
+    using Free = int (*)(void*);
+    auto intern = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
+    auto property = reinterpret_cast<GetWindowProperty>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
+    auto root = reinterpret_cast<DefaultRootWindow>(SDL_LoadFunction(xlib, "XDefaultRootWindow"));
+    auto x_free = reinterpret_cast<Free>(SDL_LoadFunction(xlib, "XFree"));
+    bool present = true;
+    if (intern && property && root && x_free) {
+        void* display = info.info.x11.display;
+        unsigned long check = intern(display, "_NET_SUPPORTING_WM_CHECK", 0);
+        constexpr unsigned long xa_window = 33;
+        unsigned long type = 0, count = 0, after = 0;
+        int format = 0;
+        unsigned char* data = nullptr;
+        int status = property(display, root(display), check, 0, 1, 0, xa_window, &type, &format, &count, &after, &data);
+        present = status == 0 && count == 1;
+        if (data) x_free(data);
+    }
+    SDL_UnloadObject(xlib);
+    return present;
+}
+
+}  // namespace
+
+std::string notice_for_saved_file(std::string_view name) {
+    if (name.size() == 2 && name[0] == 'g' && name[1] >= '1' && name[1] <= '3')
+        return std::string("Saved to slot ") + name[1];
+    if (name == "hs") return "High scores saved";
+    return {};
+}
+
+ScreenshotNames screenshot_names(const std::filesystem::path& folder, std::string_view stamp) {
+    std::string base = "hideout-" + std::string(stamp);
+    return {folder / (base + ".png"), folder / (base + "-4x3.png")};
+}
+
+std::vector<uint8_t> stretched(int width, int height, const std::vector<uint8_t>& rgb, Size size) {
+    std::vector<uint8_t> out(static_cast<size_t>(size.w) * size.h * 3);
+    for (int y = 0; y < size.h; ++y) {
+        int sy = static_cast<int>(static_cast<int64_t>(y) * height / size.h);
+        for (int x = 0; x < size.w; ++x) {
+            int sx = static_cast<int>(static_cast<int64_t>(x) * width / size.w);
+            std::memcpy(&out[(static_cast<size_t>(y) * size.w + x) * 3], &rgb[(static_cast<size_t>(sy) * width + sx) * 3], 3);
+        }
+    }
+    return out;
+}
+
+WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {}
 
 WindowHost::~WindowHost() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -23,14 +106,29 @@ WindowHost::~WindowHost() {
 
 bool WindowHost::open(pc::MachineKind kind) {
     card_ = card_size(kind);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "hideout: cannot open a window: %s (try --headless)\n", SDL_GetError());
+    picture_w_ = card_.w;
+    picture_h_ = card_.h;
+    picture_.assign(static_cast<size_t>(card_.w) * card_.h * 3, 0);
+    frame_.assign(static_cast<size_t>(card_.w) * card_.h, 0);
+
+    auto refuse = [](const char* why) {
+        std::fprintf(stderr, "hideout: cannot open a window: %s (try --headless)\n", why);
         return false;
+    };
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+        return refuse("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (options_.renderer == Renderer::software) {
+        // The window's own surface, never a graphics driver behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    sdl_started_ = true;
     // Sharp pixels: the picture is scaled by repeating pixels, never blurred.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return refuse(SDL_GetError());
+    sdl_started_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (is_stand_in_driver(driver) && !driver_asked_for(driver))
+        return refuse("no display found (SDL fell back to its display-less driver)");
 
     SDL_Rect usable{};
     Size room{};
@@ -42,31 +140,96 @@ bool WindowHost::open(pc::MachineKind kind) {
     }
     window_ = SDL_CreateWindow("Hideout", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    Uint32 flags = options_.renderer == Renderer::software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, flags);
     if (renderer_)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, card_.w, card_.h);
-    if (!texture_) {
-        std::fprintf(stderr, "hideout: cannot open a window: %s (try --headless)\n", SDL_GetError());
-        return false;
-    }
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, card_.w, card_.h);
+    if (!texture_) return refuse(SDL_GetError());
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     Size least = four_by_three(card_);
     SDL_SetWindowMinimumSize(window_, least.w / 2, least.h / 2);
     SDL_StartTextInput();
     if (options_.full_screen) toggle_fullscreen();
-    draw(nullptr);
+    draw();
     return true;
 }
 
-bool WindowHost::fullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+std::string WindowHost::title() const {
+    if (notice_.empty()) return "Hideout";
+    return "Hideout - " + notice_;
+}
+
+void WindowHost::update_title() {
+    if (window_) SDL_SetWindowTitle(window_, title().c_str());
+}
+
+void WindowHost::notify(std::string text) {
+    notice_ = std::move(text);
+    notice_until_ms_ = now_ms() + notice_ms;
+    update_title();
+}
+
+void WindowHost::file_saved(std::string_view name) {
+    std::string notice = notice_for_saved_file(name);
+    if (!notice.empty()) notify(std::move(notice));
 }
 
 void WindowHost::toggle_fullscreen() {
-    bool full = fullscreen();
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-    window_changed_ = true;
+    if (!window_) return;
+    bool full = !fullscreen_;
+    if (full) {
+        SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+        SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+        covering_screen_ = !window_manager_present(window_);
+    }
+    if (covering_screen_) {
+        // Nobody would carry out a full-screen request (SDL would believe
+        // it done and draw for a size the window never gets), so the window
+        // covers the screen itself, and stands where it stood after.
+        if (full) {
+            SDL_Rect bounds{};
+            int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+            SDL_GetDisplayBounds(display, &bounds);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        } else {
+            SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+            SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+        }
+    } else {
+        SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    if (!full) covering_screen_ = false;
+    fullscreen_ = full;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+    picture_stale_ = true;
+}
+
+bool WindowHost::take_screenshot() {
+    if (!options_.write_png || options_.screenshot_folder.empty()) return false;
+    char stamp[32];
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    ScreenshotNames names = screenshot_names(options_.screenshot_folder, stamp);
+    // A second F12 within the same second gets its own names.
+    for (int n = 2; std::filesystem::exists(names.card) && n < 100; ++n)
+        names = screenshot_names(options_.screenshot_folder, std::string(stamp) + "-" + std::to_string(n));
+    std::error_code ec;
+    std::filesystem::create_directories(options_.screenshot_folder, ec);
+    Size tall = four_by_three({picture_w_, picture_h_});
+    bool ok = !ec && options_.write_png(picture_w_, picture_h_, picture_, names.card) &&
+              options_.write_png(tall.w, tall.h, stretched(picture_w_, picture_h_, picture_, tall), names.four_by_three);
+    if (ok) {
+        last_screenshot_ = names;
+        notify("Screenshot saved to " + names.card.string());
+    } else {
+        notify("Cannot save a screenshot in " + options_.screenshot_folder.string());
+    }
+    return ok;
 }
 
 void WindowHost::handle(const SDL_Event& e) {
@@ -75,41 +238,94 @@ void WindowHost::handle(const SDL_Event& e) {
     case SDL_QUIT: throw pc::ProgramExit{0};
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw pc::ProgramExit{0};
-        window_changed_ = true;
+        picture_stale_ = true;
         break;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET: window_changed_ = true; break;
+    case SDL_RENDER_DEVICE_RESET: picture_stale_ = true; break;
     case SDL_KEYDOWN: {
         const SDL_Keysym& k = e.key.keysym;
-        if (is_fullscreen_toggle(k.sym, k.mod)) {
+        WindowCommand command = window_command(k.sym, k.mod);
+        if (help_shown_ && command != WindowCommand::fullscreen) {
+            // Any key closes the page, and goes no further.
+            if (!e.key.repeat) {
+                help_shown_ = false;
+                picture_stale_ = true;
+            }
+            gave_key = true;
+            break;
+        }
+        switch (command) {
+        case WindowCommand::fullscreen:
             if (!e.key.repeat) toggle_fullscreen();
             gave_key = true;
-        } else if (auto key = key_from_press(k.sym, k.scancode, k.mod)) {
-            keys_.push_back(*key);
+            break;
+        case WindowCommand::help:
+            if (!e.key.repeat && options_.help_font) {
+                help_shown_ = true;
+                picture_stale_ = true;
+            }
             gave_key = true;
+            break;
+        case WindowCommand::screenshot:
+            if (!e.key.repeat) take_screenshot();
+            gave_key = true;
+            break;
+        case WindowCommand::none:
+            if (auto key = key_from_press(k.sym, k.scancode, k.mod)) {
+                keys_.push_back(*key);
+                gave_key = true;
+            }
+            break;
         }
         break;
     }
     case SDL_TEXTINPUT:
-        if (!press_gave_key_)
+        if (!press_gave_key_) {
+            if (help_shown_) {
+                help_shown_ = false;
+                picture_stale_ = true;
+                break;
+            }
             for (uint8_t key : keys_from_text(e.text.text)) keys_.push_back(key);
+        }
         break;
     default: break;
     }
-    press_gave_key_ = gave_key;
+    if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) press_gave_key_ = gave_key;
 }
 
 void WindowHost::pump_events() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+    while (SDL_PollEvent(&e)) {
+        handle(e);
+        events_seen_ = true;
+    }
 }
 
-void WindowHost::draw(const pc::Pc* pc) {
-    if (pc && picture_pending_) {
-        pc::Image image = pc::displayed_image(*pc);
-        SDL_UpdateTexture(texture_, nullptr, image.rgb.data(), image.width * 3);
-        picture_pending_ = false;
-        has_picture_ = true;
+void WindowHost::present(const pc::Pc& pc) {
+    pc::Image image = pc::displayed_image(pc);
+    picture_w_ = image.width;
+    picture_h_ = image.height;
+    picture_ = std::move(image.rgb);
+    picture_stale_ = true;
+    game_busy_ = true;
+    if (now_ms() - last_draw_ms_ >= frame_ms) draw();
+}
+
+void WindowHost::draw() {
+    if (!renderer_ || !texture_) return;
+    std::vector<uint8_t> shown;
+    const std::vector<uint8_t>* rgb = &picture_;
+    if (help_shown_ && options_.help_font) {
+        shown = picture_;
+        draw_help(picture_w_, picture_h_, shown, *options_.help_font, help_lines());
+        rgb = &shown;
+    }
+    size_t pixels = static_cast<size_t>(picture_w_) * picture_h_;
+    if (picture_w_ == card_.w && picture_h_ == card_.h && rgb->size() >= pixels * 3) {
+        for (size_t i = 0; i < pixels; ++i)
+            frame_[i] = uint32_t{(*rgb)[3 * i]} << 16 | uint32_t{(*rgb)[3 * i + 1]} << 8 | (*rgb)[3 * i + 2];
+        SDL_UpdateTexture(texture_, nullptr, frame_.data(), card_.w * 4);
     }
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
@@ -117,48 +333,84 @@ void WindowHost::draw(const pc::Pc* pc) {
     SDL_Rect dst{r.x, r.y, r.w, r.h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (has_picture_) SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
-    last_draw_ms_ = SDL_GetTicks64();
-    window_changed_ = false;
+    last_draw_ms_ = now_ms();
+    ++frames_drawn_;
+    picture_stale_ = false;
 }
 
-void WindowHost::refresh_if_due(const pc::Pc& pc) {
-    if (!picture_pending_ && !window_changed_) return;
-    if (SDL_GetTicks64() - last_draw_ms_ < frame_ms) return;
-    draw(&pc);
-}
-
-void WindowHost::present(const pc::Pc& pc) {
-    picture_pending_ = true;
-    refresh_if_due(pc);
-}
-
-bool WindowHost::key_waiting(pc::Pc& pc) {
+// Events, the picture when it is due, and the end of a notice.
+void WindowHost::service() {
     pump_events();
-    refresh_if_due(pc);
-    if (!keys_.empty()) return true;
-    SDL_Delay(1);
-    return false;
+    uint64_t now = now_ms();
+    if (!notice_.empty() && now >= notice_until_ms_) {
+        notice_.clear();
+        update_title();
+    }
+    if (picture_stale_ && now - last_draw_ms_ >= frame_ms) draw();
 }
 
-uint8_t WindowHost::read_key(pc::Pc& pc) {
-    while (!key_waiting(pc)) {
+uint64_t WindowHost::next_deadline() const {
+    uint64_t deadline = UINT64_MAX;
+    if (picture_stale_) deadline = last_draw_ms_ + frame_ms;
+    if (!notice_.empty()) deadline = std::min(deadline, notice_until_ms_);
+    return deadline;
+}
+
+void WindowHost::wait_for_events(uint64_t limit_ms) {
+    uint64_t now = now_ms();
+    uint64_t deadline = std::min(next_deadline(), now + limit_ms);
+    int timeout = deadline <= now ? 0 : static_cast<int>(std::min<uint64_t>(deadline - now, 60'000));
+    SDL_Event e;
+    if (timeout > 0 ? SDL_WaitEventTimeout(&e, timeout) : SDL_PollEvent(&e)) handle(e);
+    service();
+    events_seen_ = false;
+}
+
+bool WindowHost::key_waiting(pc::Pc&) {
+    if (poll_credit_ > 0) {
+        --poll_credit_;
+        return false;
     }
+    events_seen_ = false;
+    service();
+    if (!keys_.empty()) return true;
+    if (game_busy_ || events_seen_) {
+        // The game drew or waited since its last poll (the title animation
+        // polls between its drawings), or the window just acted on an
+        // event: answer at once.
+        game_busy_ = false;
+        return false;
+    }
+    uint64_t start = now_ms();
+    wait_for_events(max_poll_credit);
+    poll_credit_ = static_cast<unsigned>(std::min<uint64_t>(now_ms() - start, max_poll_credit));
+    if (poll_credit_ > 0) {
+        --poll_credit_;
+        return false;
+    }
+    return !keys_.empty();
+}
+
+uint8_t WindowHost::read_key(pc::Pc&) {
+    service();
+    while (keys_.empty()) wait_for_events(max_poll_credit);
     uint8_t key = keys_.front();
     keys_.pop_front();
+    game_busy_ = true;
     return key;
 }
 
-void WindowHost::delay(pc::Pc& pc, unsigned units) {
-    using clock = std::chrono::steady_clock;
-    const auto end = clock::now() + std::chrono::milliseconds(uint64_t{units} * delay_unit_ms);
+void WindowHost::delay(pc::Pc&, unsigned units) {
+    const auto end = Clock::now() + std::chrono::milliseconds(uint64_t{units} * delay_unit_ms);
+    game_busy_ = true;
     for (;;) {
-        pump_events();
-        refresh_if_due(pc);
-        auto now = clock::now();
+        service();
+        auto now = Clock::now();
         if (now >= end) return;
-        std::this_thread::sleep_for(std::min<clock::duration>(end - now, std::chrono::milliseconds(4)));
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
+        wait_for_events(static_cast<uint64_t>(left.count()));
     }
 }
 

@@ -1,10 +1,16 @@
 // The window front end: an SDL2 window showing the video memory as the
-// chosen card displays it (pc::displayed_image), and the keyboard as the BIOS would give it.
+// chosen card displays it, and the keyboard as the BIOS would give it.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "host/help_overlay.h"
 #include "host/window_layout.h"
 #include "pc/pc.h"
 
@@ -15,11 +21,38 @@ union SDL_Event;
 
 namespace host {
 
+// How the picture reaches the window: SDL's software renderer (light: no
+// graphics driver is loaded) or its accelerated one.
+enum class Renderer { software, accelerated };
+
 struct WindowOptions {
     bool integer_scale = false;
     bool full_screen = false;  // start in full screen
     int window_scale = 0;      // the first window at this many times the 4:3 size; 0 fits the desktop
+    Renderer renderer = Renderer::software;
+    // Where F12 puts its screenshots (made when first needed).
+    std::filesystem::path screenshot_folder;
+    // Writes a PNG of an RGB picture; F12 does nothing without it.
+    std::function<bool(int width, int height, const std::vector<uint8_t>& rgb, const std::filesystem::path& path)>
+        write_png;
+    // The glyphs of the F1 page; without them F1 does nothing.
+    const HelpFont* help_font = nullptr;
 };
+
+// The window title for a moment after the game wrote one of its files, or
+// nothing for files the player need not hear of.
+std::string notice_for_saved_file(std::string_view name);
+
+// Names the two screenshot files of one moment: the card's pixels, and the
+// same picture stretched to the monitor's 4:3 shape.
+struct ScreenshotNames {
+    std::filesystem::path card;
+    std::filesystem::path four_by_three;
+};
+ScreenshotNames screenshot_names(const std::filesystem::path& folder, std::string_view stamp);
+
+// The card's picture stretched by repeating rows (and columns) to `size`.
+std::vector<uint8_t> stretched(int width, int height, const std::vector<uint8_t>& rgb, Size size);
 
 class WindowHost : public pc::Host {
 public:
@@ -32,35 +65,59 @@ public:
     // standard error) when there is no display to open it on.
     bool open(pc::MachineKind kind);
 
-    // The picture changed: it is shown at once, or at the next poll when the
-    // last refresh is less than a frame ago.
+    // The picture changed: it is shown at once, or when a frame has passed
+    // since the last refresh.
     void present(const pc::Pc& pc) override;
 
-    // One keyboard poll: handles the window's events, refreshes the window
-    // when it is due, and when no key is queued rests about a millisecond so
-    // that a key wait does not keep a processor busy.
+    // One keyboard poll. A poll that finds no key while the game is only
+    // waiting sleeps until the window has something to do (an event, a
+    // picture to show, a title to restore); the polls that the game would
+    // have made meanwhile, one a millisecond, then come back at once, so
+    // the player's timing still counts in the game.
     bool key_waiting(pc::Pc& pc) override;
-    // Waits, resting between polls, until a key comes.
+    // Waits until a key comes.
     uint8_t read_key(pc::Pc& pc) override;
     // Lets the picture delay units pass in real time while the window stays
     // responsive; keys pressed meanwhile are queued.
     void delay(pc::Pc& pc, unsigned units) override;
+    // A save or the high scores were written: the title says so a moment.
+    void file_saved(std::string_view name) override;
 
     // Alt+Enter switches between the window and the desktop's full screen.
-    bool fullscreen() const;
+    bool fullscreen() const { return fullscreen_; }
+    bool help_shown() const { return help_shown_; }
+    // The window's title now (with a passing notice, if any).
+    std::string title() const;
+    // Where the last F12 put its files (empty before the first).
+    const ScreenshotNames& last_screenshot() const { return last_screenshot_; }
+    // Frames drawn so far, for tests.
+    uint64_t frames_drawn() const { return frames_drawn_; }
+
+    // Shows `text` in the window title for notice_ms.
+    void notify(std::string text);
+    // Writes the screenshot files as F12 does; false (with a notice) on failure.
+    bool take_screenshot();
 
     // The real time of one picture delay unit in milliseconds.
     static constexpr unsigned delay_unit_ms = 73;
     // The shortest time between two refreshes of the window.
     static constexpr unsigned frame_ms = 16;
+    // How long a notice stays in the title.
+    static constexpr unsigned notice_ms = 4000;
+    // The most polls given back after one sleep.
+    static constexpr unsigned max_poll_credit = 10000;
 
 private:
-    // Handles every pending window event; closing the window ends the program.
     void pump_events();
     void handle(const SDL_Event& e);
-    void refresh_if_due(const pc::Pc& pc);
-    void draw(const pc::Pc* pc);
+    // Sleeps until an event or the next moment the window must act, at most
+    // `limit_ms`; handles the events that came.
+    void wait_for_events(uint64_t limit_ms);
+    uint64_t next_deadline() const;
+    void service();
+    void draw();
     void toggle_fullscreen();
+    void update_title();
 
     WindowOptions options_;
     Size card_{};
@@ -74,10 +131,30 @@ private:
     // belongs to the same press and is dropped.
     bool press_gave_key_ = false;
 
-    bool picture_pending_ = false;  // present() came, the texture is not updated yet
-    bool has_picture_ = false;
-    bool window_changed_ = true;
+    // The card's picture as last taken, at its own pixel size.
+    int picture_w_ = 0, picture_h_ = 0;
+    std::vector<uint8_t> picture_;
+    std::vector<uint32_t> frame_;  // what the texture holds
+    bool picture_stale_ = true;  // the window does not show the picture as it is
     uint64_t last_draw_ms_ = 0;
+    uint64_t frames_drawn_ = 0;
+
+    // The game did something (drew, delayed) since the last poll: it is not
+    // just waiting for a key, so the poll must not sleep.
+    bool game_busy_ = true;
+    unsigned poll_credit_ = 0;
+    bool events_seen_ = false;  // the last service() handled an event
+
+    bool help_shown_ = false;
+    bool fullscreen_ = false;
+    // Without a window manager nobody answers a full-screen request, so the
+    // window itself covers the screen; this is where it stood before.
+    bool covering_screen_ = false;
+    int windowed_x_ = 0, windowed_y_ = 0, windowed_w_ = 0, windowed_h_ = 0;
+
+    std::string notice_;
+    uint64_t notice_until_ms_ = 0;
+    ScreenshotNames last_screenshot_;
 };
 
 }  // namespace host

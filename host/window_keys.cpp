@@ -29,10 +29,10 @@ std::optional<uint8_t> key_from_press(SDL_Keycode sym, SDL_Scancode scancode, ui
         (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24))
         return 0;
     switch (scancode) {
-    case SDL_SCANCODE_UP:
     case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_RIGHT: return 0x20;
+    case SDL_SCANCODE_UP:
     case SDL_SCANCODE_LEFT:
-    case SDL_SCANCODE_RIGHT:
     case SDL_SCANCODE_HOME:
     case SDL_SCANCODE_END:
     case SDL_SCANCODE_PAGEUP:
@@ -45,6 +45,7 @@ std::optional<uint8_t> key_from_press(SDL_Keycode sym, SDL_Scancode scancode, ui
     if (!(mod & KMOD_NUM)) {
         if (scancode == SDL_SCANCODE_KP_PERIOD) return 0x7F;
         if (scancode == SDL_SCANCODE_KP_5) return std::nullopt;
+        if (scancode == SDL_SCANCODE_KP_2 || scancode == SDL_SCANCODE_KP_6) return 0x20;  // Down, Right
         if ((scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) || scancode == SDL_SCANCODE_KP_0)
             return 0;
     }
@@ -62,6 +63,13 @@ std::vector<uint8_t> keys_from_text(std::string_view utf8) {
 
 bool is_fullscreen_toggle(SDL_Keycode sym, uint16_t mod) {
     return (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT);
+}
+
+WindowCommand window_command(SDL_Keycode sym, uint16_t mod) {
+    if (is_fullscreen_toggle(sym, mod)) return WindowCommand::fullscreen;
+    if (sym == SDLK_F1) return WindowCommand::help;
+    if (sym == SDLK_F12) return WindowCommand::screenshot;
+    return WindowCommand::none;
 }
 
 }  // namespace host

@@ -260,6 +260,7 @@ bool DosFiles::commit(uint16_t handle, std::string_view name) {
     }
     close(handle);
     if (!ok) last_error_ = code;
+    if (ok && saved_) saved_(name);
     return ok;
 }
 

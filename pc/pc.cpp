@@ -39,7 +39,15 @@ Pc::Pc(MachineKind kind, Host* host)
       host_(host),
       colour_memory_(65536, 0),
       hercules_memory_(65536, 0),
-      video_mode_(monochrome(kind) ? 7 : 3) {}
+      video_mode_(monochrome(kind) ? 7 : 3) {
+    set_host(host);
+}
+
+void Pc::set_host(Host* host) {
+    host_ = host;
+    if (host) files_.set_saved_listener([host](std::string_view name) { host->file_saved(name); });
+    else files_.set_saved_listener(nullptr);
+}
 
 uint8_t* Pc::video(uint16_t segment) {
     return segment == hercules_segment ? hercules_memory_.data() : colour_memory_.data();

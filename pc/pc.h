@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -49,6 +50,9 @@ public:
     virtual uint8_t read_key(Pc& pc) = 0;
     // Real time passing for `units` picture delay units (about 73 ms each).
     virtual void delay(Pc& pc, unsigned units) { (void)pc; (void)units; }
+    // A file of the DOS folder was written whole and now holds its new
+    // bytes (a save, the high scores): a front end may tell the player.
+    virtual void file_saved(std::string_view name) { (void)name; }
 };
 
 struct PortWrite {
@@ -87,6 +91,8 @@ public:
     void set_folders(std::filesystem::path data, std::filesystem::path saves, std::vector<std::string> written);
     const std::filesystem::path& folder() const { return folder_; }
     const std::filesystem::path& saves_folder() const { return saves_folder_; }
+    // Told the name of every file that a commit() replaced.
+    void set_saved_listener(std::function<void(std::string_view name)> listener) { saved_ = std::move(listener); }
     void set_allowed_names(std::vector<std::string> names);
     // Why the saves folder cannot be made or written, if it cannot; nothing
     // is made. Always empty with one folder.
@@ -151,6 +157,7 @@ private:
     bool saves_warned_ = false;
     std::vector<std::string> allowed_;
     std::array<int, 8> fds_;
+    std::function<void(std::string_view)> saved_;
     std::array<std::filesystem::path, 8> temporaries_;  // per handle, empty for a plain file
     uint16_t last_error_ = 0;
     unsigned opens_ = 0;
@@ -161,7 +168,7 @@ public:
     explicit Pc(MachineKind kind = MachineKind::cga, Host* host = nullptr);
 
     MachineKind kind() const { return kind_; }
-    void set_host(Host* host) { host_ = host; }
+    void set_host(Host* host);
     Host* host() const { return host_; }
 
     // Video memory. Each card's memory is backed by a whole 64 KB segment, so

@@ -82,24 +82,33 @@ bool write_vram(const pc::Pc& pc, const std::filesystem::path& path) {
     auto memory = pc::displayed_memory(pc);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(memory.data()), static_cast<std::streamsize>(memory.size()));
-    return static_cast<bool>(out);
+    out.close();  // the last bytes reach the file here, or fail to
+    return !out.fail();
 }
 
 bool write_text_file(const std::string& text, const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary);
     out << text;
-    return static_cast<bool>(out);
+    out.close();
+    return !out.fail();
 }
 
-void write_captures(const pc::Pc& pc, const CaptureFiles& files) {
-    if (files.screen_text) write_text_file(screen_text_joined(pc), *files.screen_text);
-    if (files.screenshot) write_png(pc::displayed_image(pc), *files.screenshot);
-    if (files.vram) write_vram(pc, *files.vram);
+std::optional<std::filesystem::path> write_captures(const pc::Pc& pc, const CaptureFiles& files) {
+    std::optional<std::filesystem::path> failed;
+    auto note = [&](bool ok, const std::filesystem::path& path) {
+        if (!ok && !failed) failed = path;
+    };
+    if (files.screen_text) note(write_text_file(screen_text_joined(pc), *files.screen_text), *files.screen_text);
+    if (files.screenshot) note(write_png(pc::displayed_image(pc), *files.screenshot), *files.screenshot);
+    if (files.vram) note(write_vram(pc, *files.vram), *files.vram);
+    return failed;
 }
 
-void write_dump(const pc::Pc& pc, const std::string& path) {
-    write_text_file(screen_text_joined(pc), path + ".txt");
-    write_png(pc::displayed_image(pc), path + ".png");
+std::optional<std::filesystem::path> write_dump(const pc::Pc& pc, const std::string& path) {
+    std::filesystem::path text = path + ".txt", picture = path + ".png";
+    if (!write_text_file(screen_text_joined(pc), text)) return text;
+    if (!write_png(pc::displayed_image(pc), picture)) return picture;
+    return std::nullopt;
 }
 
 }  // namespace support

@@ -33,9 +33,11 @@ struct CaptureFiles {
     std::optional<std::filesystem::path> vram;
 };
 
-// Writes the files asked for, as the screen is now.
-void write_captures(const pc::Pc& pc, const CaptureFiles& files);
-// Writes PATH.txt (the text grid) and PATH.png (the picture).
-void write_dump(const pc::Pc& pc, const std::string& path);
+// Writes the files asked for, as the screen is now; the first file that
+// could not be written, if any.
+std::optional<std::filesystem::path> write_captures(const pc::Pc& pc, const CaptureFiles& files);
+// Writes PATH.txt (the text grid) and PATH.png (the picture); the file that
+// could not be written, if any.
+std::optional<std::filesystem::path> write_dump(const pc::Pc& pc, const std::string& path);
 
 }  // namespace support

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "host/key_script.h"
 
 namespace {
@@ -75,6 +78,74 @@ TEST(KeyScript, AMalformedNameIsAnErrorThatSaysWhat) {
             EXPECT_NE(e.message.find(message), std::string::npos) << script << ": " << e.message;
         }
     }
+}
+
+std::string events_shown(const std::vector<ScriptEvent>& events) {
+    std::string out;
+    for (const auto& e : events) {
+        if (e.kind == ScriptEvent::Kind::key) out.push_back(static_cast<char>(e.key));
+        else if (e.kind == ScriptEvent::Kind::wait) out += "<" + std::to_string(e.polls) + ">";
+        else out += "[" + e.path + "]";
+    }
+    return out;
+}
+
+std::string error_of(const std::string& script) {
+    try {
+        host::parse_key_script(script);
+    } catch (const host::ScriptError& e) {
+        return e.message;
+    }
+    return "";
+}
+
+TEST(KeyScript, MalformedEscapesNameTheirPosition) {
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"ab{wait 10000001}", "{wait 10000001} waits longer than 10000000 polls at position 2"},
+        {"x{wait 99999999999}", "bad count in {wait 99999999999} at position 1"},
+        {"{wait }", "bad count in {wait } at position 0"},
+        {"{wait -1}", "bad count in {wait -1} at position 0"},
+        {"12{dump }", "{dump } names no file at position 2"},
+        {"abc{enter", "unclosed '{' at position 3"},
+        {"{f1}", "unknown key {f1} at position 0"},
+        {"{x0G}", "unknown key {x0G} at position 0"},
+        {"ok{" + std::string(5000, 'a') + "}", "unclosed '{' at position 2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(error_of(c.script), c.message) << c.script.substr(0, 30);
+    // The bound itself is allowed.
+    EXPECT_EQ(events_shown(host::parse_key_script("{wait 10000000}")), "<10000000>");
+}
+
+TEST(KeyScript, AStreamIsReadInPiecesWithEscapesAcrossTheirEdges) {
+    // Escapes straddle every possible place of the reader's 64 KB pieces.
+    std::string script, expected;
+    while (script.size() < 300'000) {
+        script += "ab{enter}{{{wait 3}\n{dump p/q r}{x7E}";
+        expected += "ab\r{<3>[p/q r]~";
+    }
+    std::istringstream in(script);
+    host::KeyScriptReader reader(in);
+    std::vector<ScriptEvent> events;
+    while (auto e = reader.next()) events.push_back(std::move(*e));
+    EXPECT_EQ(events_shown(events), expected);
+    EXPECT_EQ(events_shown(host::parse_key_script(script)), expected);
+}
+
+TEST(KeyScript, EveryKeyWrittenByARecordingReadsBackAsItself) {
+    std::string script;
+    for (int k = 0; k < 256; ++k) script += host::key_script_text(static_cast<uint8_t>(k));
+    auto events = host::parse_key_script(script);
+    ASSERT_EQ(events.size(), 256u);
+    for (int k = 0; k < 256; ++k) {
+        EXPECT_EQ(events[static_cast<size_t>(k)].kind, ScriptEvent::Kind::key);
+        EXPECT_EQ(events[static_cast<size_t>(k)].key, k);
+    }
+    EXPECT_EQ(host::key_script_text('\n'), "{ctrl-j}");  // never a line end, which is layout
+    EXPECT_EQ(host::key_script_text(0x0D), "{enter}");
 }
 
 }  // namespace

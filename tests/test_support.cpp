@@ -54,7 +54,7 @@ namespace {
 // A {dump PATH} in a test's script writes the screen as the program would.
 host::HeadlessOutputs dump_outputs() {
     host::HeadlessOutputs outputs;
-    outputs.dump = [](const pc::Pc& pc, const std::string& path) { support::write_dump(pc, path); };
+    outputs.dump = [](const pc::Pc& pc, const std::string& path) { (void)support::write_dump(pc, path); };
     return outputs;
 }
 }  // namespace

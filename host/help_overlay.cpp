@@ -1,0 +1,77 @@
+#include "host/help_overlay.h"
+
+#include <algorithm>
+
+namespace host {
+
+const std::vector<std::string>& help_lines() {
+    static const std::vector<std::string> lines = {
+        "",
+        "              HOW TO PLAY",
+        "",
+        " Space, Down, Right  move the > mark",
+        " Enter               take that line",
+        " 1 to 6              pick by number",
+        " Y, N                answer yes or no",
+        " Escape              the field report",
+        " S, R                save or restore",
+        " Backspace           mend a name",
+        "",
+        " Map: your city and its routes. Explore",
+        "  the city or travel on: each hop is a",
+        "  turn. Sites: ask for tips, nab agents",
+        "  and trade captures for the letters",
+        "  of the hidden landmark.",
+        " Field report: money, notes, captures",
+        "  and the arrest, three tries a case.",
+        " Score: rewards and the arrest bonus,",
+        "  money and captures left, less a",
+        "  charge for every round.",
+        "",
+        " F1 help   F12 screenshot",
+        " Alt+Enter full screen",
+        "       Any key closes this page",
+    };
+    return lines;
+}
+
+void draw_help(int width, int height, std::span<uint8_t> rgb, const HelpFont& font,
+               std::span<const std::string> lines) {
+    if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * height * 3) return;
+    // The dimmed picture shows through around the panel.
+    for (uint8_t& b : rgb) b = static_cast<uint8_t>(b / 4);
+
+    const int cell_w = width >= 640 ? 16 : 8;  // two pixels a glyph pixel on 720-pixel lines
+    const int cell_h = 8;
+    const int columns = 40;
+    const int rows = static_cast<int>(std::min<size_t>(lines.size(), static_cast<size_t>(height / cell_h)));
+    const int panel_w = std::min(width, columns * cell_w);
+    const int panel_h = rows * cell_h;
+    const int x0 = (width - panel_w) / 2;
+    const int y0 = (height - panel_h) / 2;
+
+    constexpr uint8_t panel[3] = {0x00, 0x00, 0x40};
+    constexpr uint8_t ink[3] = {0xFF, 0xFF, 0xFF};
+    auto put = [&](int x, int y, const uint8_t* colour) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        std::copy_n(colour, 3, &rgb[(static_cast<size_t>(y) * width + x) * 3]);
+    };
+    for (int y = y0; y < y0 + panel_h; ++y)
+        for (int x = x0; x < x0 + panel_w; ++x) put(x, y, panel);
+
+    for (int r = 0; r < rows; ++r) {
+        const std::string& line = lines[static_cast<size_t>(r)];
+        for (int c = 0; c < columns && c < static_cast<int>(line.size()); ++c) {
+            auto code = static_cast<unsigned char>(line[static_cast<size_t>(c)]);
+            if (code < 0x20 || code > 0x7F) code = '?';
+            const auto& glyph = font[code - 0x20];
+            for (int gy = 0; gy < 8; ++gy)
+                for (int gx = 0; gx < 8; ++gx)
+                    if (glyph[gy] & (0x80 >> gx))
+                        for (int k = 0; k < cell_w / 8; ++k)
+                            put(x0 + c * cell_w + gx * (cell_w / 8) + k, y0 + r * cell_h + gy, ink);
+        }
+    }
+}
+
+}  // namespace host

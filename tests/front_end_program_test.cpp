@@ -1,0 +1,125 @@
+// The program's front ends from the command line: a recording played back,
+// the files and key scripts it refuses, and a window with no display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+
+#include "app/folders.h"
+#include "game_script.h"
+
+namespace {
+
+using namespace testing_support;
+
+std::string quoted_path(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+std::string program() { return quoted_path(std::filesystem::path(binary_dir()) / "hideout"); }
+
+std::vector<uint8_t> bytes_of(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Recording, PlaysBackToTheSameScreenAndTheSameSaves) {
+    // Waits between keys stand for the player's timing: they stir the
+    // generator, so the game number in the save depends on them.
+    std::string keys = "x{wait 17}1{wait 33}A{wait 8}nn{enter}" + choose_item(2) + "{wait 25} {wait 3}{enter}{wait 60}s{wait 4}2" +
+                       "{wait 9} {wait 5} {enter}{wait 1234}{esc}{wait 77}s3";
+    GameFolder played, replayed;
+    auto recording = played.path() / "recording.txt";
+    auto first = run_game(played, keys, "--vram " + quoted_path(played.path() / "vram") + " --record " + quoted_path(recording));
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_TRUE(played.folder.exists("g2") && played.folder.exists("g3")) << first.screen;
+
+    auto recorded = bytes_of(recording);
+    std::string text(recorded.begin(), recorded.end());
+    auto second = run_game(replayed, text, "--vram " + quoted_path(replayed.path() / "vram"));
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.screen, first.screen);
+    EXPECT_EQ(replayed.folder.read("vram"), played.folder.read("vram"));
+    EXPECT_EQ(replayed.folder.read("g2"), played.folder.read("g2"));
+    EXPECT_EQ(replayed.folder.read("g3"), played.folder.read("g3"));
+
+    // Without the waits the game is another one: the test can tell.
+    GameFolder hasty;
+    auto third = run_game(hasty, "x1Ann{enter}" + choose_item(2) + " {enter}s2");
+    ASSERT_EQ(third.status, 0) << third.output;
+    EXPECT_NE(hasty.folder.read("g2"), played.folder.read("g2"));
+
+    // The recording is a key script a person can read: one line a choice.
+    EXPECT_NE(text.find("A{wait 8}nn{enter}\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("{wait 1234}{esc}"), std::string::npos) << text;
+}
+
+TEST(BadInput, EachFaultGivesOneLineNamingItAndAFailingStatus) {
+    GameFolder folder;
+    auto dir = folder.path();
+    auto missing = dir / "no-such-folder" / "out";
+    struct Case {
+        std::string options;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"--keys 'x{wait 10000001}'", 2, "{wait 10000001} waits longer than 10000000 polls at position 1"},
+        {"--keys 'x{dump }'", 2, "{dump } names no file at position 1"},
+        {"--keys-file " + quoted_path(dir), 2, "the key script " + dir.string() + " is a folder"},
+        {"--keys x --screen-text " + quoted_path(missing), 1, "cannot write " + missing.string()},
+        {"--keys x --screenshot " + quoted_path(dir), 1, "cannot write " + dir.string() + ": it is a folder"},
+        {"--keys x --vram /dev/full", 1, "cannot write /dev/full"},
+        {"--keys x --screen-text /dev/full", 1, "cannot write /dev/full"},
+        {"--keys x --screenshot /dev/full", 1, "cannot write /dev/full"},
+        {"--keys 'x{dump " + missing.string() + "}'", 1, "cannot write " + missing.string() + ".txt"},
+        {"--keys x --record /dev/full", 1, "cannot write the recording /dev/full"},
+        {"--keys x --record " + quoted_path(missing), 1, "cannot write " + missing.string()},
+    };
+    for (const Case& c : cases) {
+        auto result = run_process(program() + " --headless --dir " + quoted_path(dir) + " " + c.options + " 2>&1");
+        EXPECT_EQ(result.status, c.status) << c.options << "\n" << result.output;
+        EXPECT_NE(result.output.find("hideout: "), std::string::npos) << c.options;
+        EXPECT_NE(result.output.find(c.line), std::string::npos) << c.options << "\n" << result.output;
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << c.options << "\n" << result.output;
+    }
+}
+
+TEST(BadInput, AWindowWithoutADisplayIsRefusedAtOnce) {
+    for (const char* env : {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                            "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:93517"}) {
+        auto result = run_process(std::string(env) + " timeout 20 " + program() + " 2>&1");
+        EXPECT_EQ(result.status, 1) << env << "\n" << result.output;
+        EXPECT_NE(result.output.find("hideout: cannot open a window: "), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("(try --headless)"), std::string::npos) << result.output;
+    }
+}
+
+TEST(Folders, ScreenshotsGoToThePicturesFolderElseThePlayersFolder) {
+    ScratchFolder home;
+    std::filesystem::create_directories(home.path() / ".config");
+    auto env_of = [](std::map<std::string, std::string> vars) {
+        return [vars](const char* name) -> std::optional<std::string> {
+            auto it = vars.find(name);
+            if (it == vars.end()) return std::nullopt;
+            return it->second;
+        };
+    };
+    std::string h = home.path().string();
+    EXPECT_EQ(app::screenshot_folder(env_of({{"HOME", h}, {"XDG_PICTURES_DIR", "/pics"}})), "/pics/Hideout");
+    EXPECT_EQ(app::screenshot_folder(env_of({{"HOME", h}})), home.path() / ".local/share/hideout/screenshots");
+    EXPECT_EQ(app::screenshot_folder(env_of({{"HOME", h}, {"XDG_DATA_HOME", "/data"}})), "/data/hideout/screenshots");
+    EXPECT_EQ(app::screenshot_folder(env_of({{"HOME", h}, {"XDG_PICTURES_DIR", "relative"}})),
+              home.path() / ".local/share/hideout/screenshots");
+    EXPECT_EQ(app::screenshot_folder(env_of({})), "");
+
+    home.write(".config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    EXPECT_EQ(app::screenshot_folder(env_of({{"HOME", h}})), home.path() / "Bilder" / "Hideout");
+    // A pictures folder set to the home folder itself means there is none.
+    home.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/\"\n");
+    EXPECT_EQ(app::screenshot_folder(env_of({{"HOME", h}})), home.path() / ".local/share/hideout/screenshots");
+    home.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"/srv/pictures\"\n");
+    EXPECT_EQ(app::screenshot_folder(env_of({{"HOME", h}})), "/srv/pictures/Hideout");
+}
+
+}  // namespace
