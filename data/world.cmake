@@ -52,6 +52,7 @@ target_include_directories(hideout_message_names INTERFACE ${HIDEOUT_MESSAGE_NAM
 add_dependencies(hideout_message_names hideout_message_names_header)
 add_dependencies(hideout_rules hideout_message_names_header)
 add_dependencies(hideout_startup hideout_message_names_header)
+add_dependencies(hideout_world_compiler hideout_message_names_header)
 
 set(HIDEOUT_GENERATED_RESIDENT ${CMAKE_BINARY_DIR}/generated/resident_store.cpp)
 hideout_compile_world(hideout_world ${HIDEOUT_WORLD_SOURCES}

@@ -4,6 +4,7 @@
 
 #include "message_names.h"
 #include "rules/cases.h"
+#include "rules/screen_places.h"
 #include "rules/totals.h"
 #include "rules/site_visit.h"
 #include "machine/machine.h"
@@ -89,7 +90,7 @@ void summary_screen(Machine& m) {
         text::put_char(m, text::key_enter);
     }
 
-    text::set_cursor(m, 13, 0);
+    text::set_cursor(m, places::summary_landmark.row, places::summary_landmark.column);
     select_villain_field(m);
     text::print_message(m, msg::villain_hiding_at);
     m.messages.field_selector = static_cast<uint8_t>(text::field_landmark + c);
@@ -100,12 +101,14 @@ void summary_screen(Machine& m) {
     // fifth row is taken, and the captures and the total move down one row.
     unsigned finds = g.find_last == empty_find_list ? 0 : std::min<unsigned>(g.find_last + 1u, max_agents);
     for (unsigned i = 0; i < finds; ++i) {
-        text::set_cursor(m, static_cast<uint8_t>(17 + i / 2), static_cast<uint8_t>(i % 2 ? 20 : 0));
+        TextPlace place = places::summary_find(i);
+        text::set_cursor(m, place.row, place.column);
         text::put_char(m, g.find_list[i] & 0x80 ? '*' : ' ');
         text::print_site_message(m, g.find_list[i] & 0x7F, 0);
     }
 
-    text::set_cursor(m, finds > 8 ? 22 : 21, 0);
+    TextPlace captures_line = places::summary_captures(finds);
+    text::set_cursor(m, captures_line.row, captures_line.column);
     uint8_t captures = g.captures[g.current_player];
     if (captures == 0) {
         text::print_message(m, msg::no_captures_held);

@@ -3,6 +3,7 @@
 #include "files/file_request.h"
 #include "message_names.h"
 #include "rules/high_score_table.h"
+#include "rules/screen_places.h"
 #include "rules/site_visit.h"
 #include "machine/machine.h"
 #include "text/console.h"
@@ -24,27 +25,27 @@ void show_score(Machine& m, const uint8_t* entry) {
     text::print_message(m, msg::table_score);
 }
 
-void show_score_table(Machine& m, size_t table, uint8_t first_row, uint8_t column) {
+void show_score_table(Machine& m, size_t table, TextPlace (*place)(unsigned k)) {
     const HighScoreTable& t = m.rules.high_scores;
     for (uint8_t k = 0; k < 3; ++k) {
         const uint8_t* entry = &t[table + score_entry_size * k];
-        text::set_cursor(m, static_cast<uint8_t>(first_row + k), column);
+        text::set_cursor(m, place(k).row, place(k).column);
         print_text(m, entry + 2, 8);
         show_score(m, entry);
     }
 }
 
-void show_team_table(Machine& m, uint8_t column) {
+void show_team_table(Machine& m) {
     const HighScoreTable& t = m.rules.high_scores;
     for (uint8_t k = 0; k < 3; ++k) {
         const uint8_t* entry = &t[team_scores_offset + score_entry_size * k];
-        uint8_t row = static_cast<uint8_t>(9 + 3 * k);
+        TextPlace place = places::team_entry(k);
         size_t block = entry[2];
         bool inside = block + team_name_block_size <= t.size();
-        text::set_cursor(m, row, column);
+        text::set_cursor(m, place.row, place.column);
         if (inside) print_text(m, &t[block], 24);
         show_score(m, entry);
-        text::set_cursor(m, static_cast<uint8_t>(row + 1), column);
+        text::set_cursor(m, static_cast<uint8_t>(place.row + 1), place.column);
         if (inside) print_text(m, &t[block + 24], 24);
     }
 }
@@ -88,16 +89,16 @@ Screen enter_high_scores(Machine& m) {
     text::clear_screen(m);
     m.messages.fixed_width_numbers = 1;
     m.messages.field_selector = text::field_number;
-    text::set_cursor(m, 0, 4);
+    text::set_cursor(m, places::solo_heading.row, places::solo_heading.column);
     text::print_message(m, msg::solo_high_scores);
-    show_score_table(m, solo_scores_offset, 2, 12);
-    text::set_cursor(m, 7, 4);
+    show_score_table(m, solo_scores_offset, places::solo_entry);
+    text::set_cursor(m, places::team_heading.row, places::team_heading.column);
     text::print_message(m, msg::team_high_scores);
-    show_team_table(m, 4);
-    text::set_cursor(m, 19, 4);
+    show_team_table(m);
+    text::set_cursor(m, places::rival_heading.row, places::rival_heading.column);
     text::print_message(m, msg::rival_high_scores);
-    show_score_table(m, competitive_scores_offset, 21, 12);
-    press_key_prompt(m, 24);  // the rivals' table takes rows 21 to 23
+    show_score_table(m, competitive_scores_offset, places::rival_entry);
+    press_key_prompt(m, places::high_scores_prompt.row);
     m.messages.fixed_width_numbers = 0;
     return Screen::new_game_or_quit;
 }

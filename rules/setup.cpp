@@ -1,11 +1,13 @@
 #include "rules/setup.h"
 
 #include <cstring>
+#include <string>
 
 #include "message_names.h"
 #include "rules/case_data.h"
 #include "rules/cases.h"
 #include "rules/draw_limit.h"
+#include "rules/menu.h"
 #include "rules/save_restore.h"
 #include "machine/machine.h"
 #include "text/console.h"
@@ -24,43 +26,29 @@ uint8_t wait_key_between(Machine& m, uint8_t lowest, uint8_t highest) {
     }
 }
 
-void put_char_at(Machine& m, TextPlace place, uint8_t code) {
-    text::set_cursor(m, place.row, place.column);
-    text::put_char(m, code);
-}
-
 // Each player in turn picks a starting city from the list.
 void choose_starting_cities(Machine& m) {
     GameState& g = m.game;
     uint8_t cities = m.case_data.city_count();
+    const Menu list{static_cast<uint8_t>(cities ? cities - 1 : 0), places::city_list_item};
     m.messages.field_selector = 0;
     text::clear_screen(m);
-    text::set_cursor(m, 0, 0);
+    text::set_cursor(m, places::page_top.row, places::page_top.column);
     text::print_message(m, msg::choose_starting_city);
     for (uint8_t i = 0; i < cities; ++i) {
-        put_char_at(m, city_list_place(i), ' ');
+        put_menu_mark(m, list, i, ' ');
         text::print_city_message(m, i, 0);
     }
     for (uint8_t p = 0; p <= g.last_player; ++p) {
         uint8_t marked = 0;
-        put_char_at(m, city_list_place(marked), '>');
-        for (;;) {
-            uint8_t key = text::wait_key(m);
-            if (key == text::key_space) {
-                put_char_at(m, city_list_place(marked), ' ');
-                marked = static_cast<uint8_t>(marked + 1 < cities ? marked + 1 : 0);
-                put_char_at(m, city_list_place(marked), '>');
-            } else if (key == text::key_enter) {
-                break;
-            }
-        }
+        run_menu(m, list, marked);
         g.player_city[p] = marked;
         if (p == g.last_player) return;
-        put_char_at(m, city_list_place(marked), ' ');
-        text::set_cursor(m, 0, 7);
-        text::print_string(m, "        ");
+        put_menu_mark(m, list, marked, ' ');
+        text::set_cursor(m, places::city_list_name.row, places::city_list_name.column);
+        text::print_string(m, std::string(places::city_list_name_width, ' ').c_str());
         m.messages.field_selector = static_cast<uint8_t>(p + 1);
-        text::set_cursor(m, 0, 0);
+        text::set_cursor(m, places::page_top.row, places::page_top.column);
         text::print_message(m, msg::choose_starting_city);
     }
 }
@@ -91,11 +79,6 @@ uint8_t draw_city(Machine& m) {
 
 }  // namespace
 
-TextPlace city_list_place(uint8_t city) {
-    if (city < 16) return {static_cast<uint8_t>(5 + city), 0};
-    return {static_cast<uint8_t>(city - 11), 20};
-}
-
 void copy_player_name(Machine& m, uint8_t number) {
     uint8_t* name = m.game.player_name[(number - 1) % max_players];
     unsigned i = 0;
@@ -113,7 +96,7 @@ SetupResult new_game_setup(Machine& m) {
         text::clear_screen(m);
         std::memset(g.player_name, ' ', sizeof g.player_name);
         text::print_message(m, msg::mode_question);
-        text::set_cursor(m, 6, 0);
+        text::set_cursor(m, places::mode_answer.row, places::mode_answer.column);
         key = wait_key_between(m, '1', '4');
         if (key != '4') break;
         if (restore_prompt(m) == RestoreResult::restored) {

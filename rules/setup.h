@@ -30,11 +30,4 @@ FreeSite random_free_site(Machine& m);
 // Copies the entry of the line buffer as the name of player `number` (1 to 6).
 void copy_player_name(Machine& m, uint8_t number);
 
-// The place of city i in the starting-city list: its mark column.
-struct TextPlace {
-    uint8_t row;
-    uint8_t column;
-};
-TextPlace city_list_place(uint8_t city);
-
 }  // namespace rules

@@ -6,6 +6,7 @@
 #include "message_names.h"
 #include "rules/cases.h"
 #include "rules/draw_limit.h"
+#include "rules/menu.h"
 #include "rules/money.h"
 #include "rules/save_restore.h"
 #include "machine/machine.h"
@@ -23,10 +24,6 @@ uint8_t& site_state_here(Machine& m) { return m.game.site_state[m.rules.current_
 void site_message(Machine& m, uint8_t k) { text::print_site_message(m, m.rules.current_site_code, k); }
 void city_message(Machine& m, uint8_t k) { text::print_city_message(m, m.rules.current_city, k); }
 
-void put_marker(Machine& m, uint8_t row, uint8_t code) {
-    text::set_cursor(m, static_cast<uint8_t>(20 + row), 0);
-    text::put_char(m, code);
-}
 
 // The end of most actions: the prompt, and the site picture drawn again
 // over the overlay.
@@ -184,7 +181,7 @@ uint8_t draw_letter_position(Machine& m, const uint8_t* shown) {
 }
 
 void press_key_prompt(Machine& m, uint8_t row) {
-    text::set_cursor(m, row, 11);
+    text::set_cursor(m, row, places::press_key_prompt.column);
     text::print_message(m, msg::press_any_key);
     text::wait_key(m);
 }
@@ -192,7 +189,7 @@ void press_key_prompt(Machine& m, uint8_t row) {
 void press_key_prompt_and_resume(Machine& m) {
     uint16_t row = m.console.cursor_row, column = m.console.cursor_column;
     press_key_prompt(m);
-    text::set_cursor(m, 23, 11);
+    text::set_cursor(m, places::press_key_prompt.row, places::press_key_prompt.column);
     text::print_string(m, "             ");  // as wide as the prompt
     text::set_cursor(m, static_cast<uint8_t>(row), static_cast<uint8_t>(column));
 }
@@ -215,7 +212,8 @@ Screen site_menu(Machine& m) {
     RulesState& r = m.rules;
     text::clear_text_window(m);
 
-    put_marker(m, 0, ' ');
+    Menu menu{0, places::site_item};
+    put_menu_mark(m, menu, 0, ' ');
     uint8_t& state = site_state_here(m);
     if (state == site_find_unseen && (g.find_last == empty_find_list || g.find_last + 1 < max_agents)) {
         state = site_find_known;
@@ -239,37 +237,32 @@ Screen site_menu(Machine& m) {
     for (uint8_t site = 0; site <= site_last && row <= 2; ++site) {
         if (site == here) continue;
         r.site_choices[row - 1] = site;
-        put_marker(m, row, ' ');
+        put_menu_mark(m, menu, row, ' ');
         text::print_message(m, msg::go_to_site);
         city_message(m, static_cast<uint8_t>(3 + site));
         ++row;
     }
     r.site_menu_last_row = row;
-    put_marker(m, row, ' ');
+    put_menu_mark(m, menu, row, ' ');
     text::print_message(m, msg::site_back_to_map);
 
+    menu.last_item = r.site_menu_last_row;
     r.site_menu_row = 0;
-    put_marker(m, 0, '>');
-    for (;;) {
-        uint8_t key = text::wait_key(m);
-        if (key == text::key_space) {
-            put_marker(m, r.site_menu_row, ' ');
-            r.site_menu_row = static_cast<uint8_t>(r.site_menu_row < r.site_menu_last_row ? r.site_menu_row + 1 : 0);
-            put_marker(m, r.site_menu_row, '>');
-        } else if (key == text::key_escape) {
-            return Screen::status_screen;
-        } else if (key == 'S' || key == 's') {
+    MenuEnd end = run_menu(m, menu, r.site_menu_row, [&m](uint8_t key) {
+        if (key == text::key_escape) return MenuKey::leave(Screen::status_screen);
+        if (key == 'S' || key == 's') {
             save_prompt(m);
-            return Screen::site_menu;
-        } else if (key == 'R' || key == 'r') {
-            return restore_prompt(m) == RestoreResult::restored ? Screen::turn_start : Screen::site_menu;
-        } else if (key == text::key_enter) {
-            if (r.site_menu_row == r.site_menu_last_row) return Screen::travel_screen;
-            if (r.site_menu_row == 0) return act_on_site(m);
-            g.player_site[g.current_player] = r.site_choices[r.site_menu_row - 1];
-            return Screen::site_visit;
+            return MenuKey::leave(Screen::site_menu);
         }
-    }
+        if (key == 'R' || key == 'r')
+            return MenuKey::leave(restore_prompt(m) == RestoreResult::restored ? Screen::turn_start : Screen::site_menu);
+        return MenuKey::dropped();
+    });
+    if (!end.chosen) return end.screen;
+    if (r.site_menu_row == r.site_menu_last_row) return Screen::travel_screen;
+    if (r.site_menu_row == 0) return act_on_site(m);
+    g.player_site[g.current_player] = r.site_choices[r.site_menu_row - 1];
+    return Screen::site_visit;
 }
 
 }  // namespace rules

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "rules/screen_places.h"
 #include "rules/screens.h"
 
 struct Machine;
@@ -16,8 +17,8 @@ namespace rules {
 Screen site_visit(Machine& m);
 Screen site_menu(Machine& m);
 
-// Row 23 (or `row`), column 11: "Press any key", then the key.
-void press_key_prompt(Machine& m, uint8_t row = 23);
+// "Press any key" at its place (or on `row`), then the key.
+void press_key_prompt(Machine& m, uint8_t row = places::press_key_prompt.row);
 // The same for a screen whose text goes on after the key: the prompt is
 // wiped and the text resumes where it stopped.
 void press_key_prompt_and_resume(Machine& m);

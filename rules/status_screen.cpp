@@ -3,6 +3,7 @@
 #include "message_names.h"
 #include "rules/cases.h"
 #include "rules/end_of_case.h"
+#include "rules/menu.h"
 #include "rules/money.h"
 #include "rules/save_restore.h"
 #include "rules/site_visit.h"
@@ -16,13 +17,7 @@ namespace rules {
 
 namespace {
 
-constexpr uint8_t first_menu_row = 19;
-constexpr uint8_t last_menu_item = 4;
-
-void put_marker(Machine& m, uint8_t item, uint8_t code) {
-    text::set_cursor(m, static_cast<uint8_t>(first_menu_row + item), 0);
-    text::put_char(m, code);
-}
+const Menu turn_menu{places::status_last_item, places::status_item};
 
 void show_status(Machine& m) {
     GameState& g = m.game;
@@ -44,8 +39,8 @@ void show_status(Machine& m) {
 
     static constexpr uint16_t item_messages[] = {msg::read_case_notes, msg::status_back_to_map, msg::status_explore_city,
                                                    msg::arrest_here, msg::status_save_game};
-    for (uint8_t item = 0; item <= last_menu_item; ++item) {
-        put_marker(m, item, ' ');
+    for (uint8_t item = 0; item <= places::status_last_item; ++item) {
+        put_menu_mark(m, turn_menu, item, ' ');
         if (item == 3) select_villain_field(m);
         text::print_message(m, item_messages[item]);
         if (item != 3) continue;
@@ -72,35 +67,29 @@ Screen status_screen(Machine& m) {
     show_status(m);
     uint8_t& row = m.rules.status_menu_row;
     row = 0;
-    put_marker(m, row, '>');
-    for (;;) {
-        uint8_t key = text::wait_key(m);
-        if (key == text::key_space) {
-            put_marker(m, row, ' ');
-            row = static_cast<uint8_t>(row < last_menu_item ? row + 1 : 0);
-            put_marker(m, row, '>');
-        } else if (key == text::key_enter) {
-            switch (row) {
-            case 0:
-                summary_screen(m);
-                return Screen::status_screen;
-            case 1:
-                text::clear_screen(m);
-                return Screen::travel_screen;
-            case 2:
-                text::clear_screen(m);
-                return Screen::site_visit;
-            case 3: return arrest_attempt(m);
-            default: return save_from_status(m);
-            }
-        } else if (key == 'S' || key == 's') {
-            return save_from_status(m);
-        } else if (key == 'R' || key == 'r') {
+    MenuEnd end = run_menu(m, turn_menu, row, [&m](uint8_t key) {
+        if (key == 'S' || key == 's') return MenuKey::leave(save_from_status(m));
+        if (key == 'R' || key == 'r') {
             text::clear_screen(m);
-            if (restore_prompt(m) == RestoreResult::cancelled) return Screen::status_screen;
+            if (restore_prompt(m) == RestoreResult::cancelled) return MenuKey::leave(Screen::status_screen);
             text::clear_screen(m);
-            return Screen::turn_start;
+            return MenuKey::leave(Screen::turn_start);
         }
+        return MenuKey::dropped();
+    });
+    if (!end.chosen) return end.screen;
+    switch (row) {
+    case 0:
+        summary_screen(m);
+        return Screen::status_screen;
+    case 1:
+        text::clear_screen(m);
+        return Screen::travel_screen;
+    case 2:
+        text::clear_screen(m);
+        return Screen::site_visit;
+    case 3: return arrest_attempt(m);
+    default: return save_from_status(m);
     }
 }
 

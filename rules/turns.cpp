@@ -3,6 +3,7 @@
 #include "graphics/picture_files.h"
 #include "message_names.h"
 #include "rules/game_number.h"
+#include "rules/menu.h"
 #include "rules/save_restore.h"
 #include "rules/setup.h"
 #include "machine/machine.h"
@@ -14,20 +15,47 @@ namespace rules {
 
 namespace {
 
-void put_mark(Machine& m, uint8_t item, uint8_t code) {
-    TravelPlace place = travel_item_place(item);
-    text::set_cursor(m, place.row, place.column);
-    text::put_char(m, code);
-}
-
 uint8_t destination(const Machine& m, uint8_t item) {
     return m.case_data.route(m.rules.current_city, static_cast<uint8_t>(item - 1));
 }
 
-void show_mark(Machine& m) {
-    uint8_t item = m.rules.travel_item;
-    put_mark(m, item, '>');
-    if (item >= 1) graphics::draw_map_marker(m, marker_destination, destination(m, item));
+// The travel menu: moving the mark puts the saved map back, and a marked
+// route paints its destination's marker.
+Menu travel_menu_of(const Machine& m) {
+    Menu menu{m.rules.travel_last_item, places::travel_item};
+    menu.leaving = [](Machine& mm, uint8_t) { graphics::restore_picture_area(mm); };
+    menu.marked = [](Machine& mm, uint8_t item) {
+        if (item >= 1) graphics::draw_map_marker(mm, marker_destination, destination(mm, item));
+    };
+    return menu;
+}
+
+// The travel menu's own keys: Escape, S and R (either case), and the two
+// game-number commands, Ctrl-T '%' and Ctrl-U '&' (or '4' '%' and '5' '&').
+// A key that does not complete a command is taken as the next key.
+MenuKey travel_key(Machine& m, uint8_t key) {
+    if (key == text::key_escape) return MenuKey::leave(Screen::status_screen);
+    switch (key & 0x5F) {
+    case 'S':
+        save_prompt(m);
+        return MenuKey::leave(Screen::travel_screen);
+    case 'R':
+        return MenuKey::leave(restore_prompt(m) == RestoreResult::restored ? Screen::turn_start : Screen::travel_screen);
+    case 0x14: {
+        uint8_t next = text::wait_key(m);
+        if (next != '%') return MenuKey::next_key(next);
+        show_game_number(m);
+        return MenuKey::leave(Screen::travel_screen);
+    }
+    case 0x15: {
+        uint8_t next = text::wait_key(m);
+        if (next != '&') return MenuKey::next_key(next);
+        enter_game_number(m);
+        init_game(m);
+        return MenuKey::leave(Screen::turn_start);
+    }
+    default: return MenuKey::dropped();
+    }
 }
 
 // Steps 2 to 8 of the travel screen: the map is in the picture area.
@@ -42,61 +70,23 @@ Screen travel_over_map(Machine& m) {
     text::print_message(m, msg::you_are_in);
     text::print_city_message(m, r.current_city, 0);
     r.travel_last_item = static_cast<uint8_t>(m.case_data.route_last(r.current_city) + 1);
-    TravelPlace first = travel_item_place(0);
+    const Menu menu = travel_menu_of(m);
+    TextPlace first = places::travel_item(0);
     text::set_cursor(m, first.row, first.column);
     text::print_message(m, msg::travel_explore_city);
     for (uint8_t i = 1; i <= r.travel_last_item; ++i) {
-        put_mark(m, i, ' ');
+        put_menu_mark(m, menu, i, ' ');
         text::print_city_message(m, destination(m, i), 0);
     }
     r.travel_item = 0;
-    show_mark(m);
-
-    uint8_t key = text::wait_key(m);
-    for (;;) {
-        if (key == text::key_escape) return Screen::status_screen;
-        if (key == text::key_space) {
-            graphics::restore_picture_area(m);
-            put_mark(m, r.travel_item, ' ');
-            r.travel_item = static_cast<uint8_t>(r.travel_item < r.travel_last_item ? r.travel_item + 1 : 0);
-            show_mark(m);
-            key = text::wait_key(m);
-            continue;
-        }
-        if (key == text::key_enter) {
-            if (r.travel_item == 0) return Screen::site_visit;
-            g.player_city[g.current_player] = destination(m, r.travel_item);
-            return Screen::next_turn;
-        }
-        switch (key & 0x5F) {
-        case 'S':
-            save_prompt(m);
-            return Screen::travel_screen;
-        case 'R':
-            return restore_prompt(m) == RestoreResult::restored ? Screen::turn_start : Screen::travel_screen;
-        case 0x14:  // Ctrl-T, or '4': '%' must follow
-            key = text::wait_key(m);
-            if (key != '%') continue;
-            show_game_number(m);
-            return Screen::travel_screen;
-        case 0x15:  // Ctrl-U, or '5': '&' must follow
-            key = text::wait_key(m);
-            if (key != '&') continue;
-            enter_game_number(m);
-            init_game(m);
-            return Screen::turn_start;
-        default:
-            break;
-        }
-        key = text::wait_key(m);
-    }
+    MenuEnd end = run_menu(m, menu, r.travel_item, [&m](uint8_t key) { return travel_key(m, key); });
+    if (!end.chosen) return end.screen;
+    if (r.travel_item == 0) return Screen::site_visit;
+    g.player_city[g.current_player] = destination(m, r.travel_item);
+    return Screen::next_turn;
 }
 
 }  // namespace
-
-TravelPlace travel_item_place(uint8_t item) {
-    return {static_cast<uint8_t>(21 + item / 2), static_cast<uint8_t>(item % 2 ? 20 : 0)};
-}
 
 Screen turn_start(Machine& m) {
     GameState& g = m.game;

@@ -21,12 +21,6 @@ Screen next_turn(Machine& m);
 // older, up to 9.
 void age_tracked_agents(Machine& m);
 
-// The place of travel item i (its mark column).
-struct TravelPlace {
-    uint8_t row;
-    uint8_t column;
-};
-TravelPlace travel_item_place(uint8_t item);
 
 constexpr uint8_t marker_current_city = 0x32;
 constexpr uint8_t marker_destination = 0x3E;

@@ -8,6 +8,7 @@
 #include "message_names.h"
 #include "rules/case_data.h"
 #include "rules/random.h"
+#include "rules/screen_places.h"
 #include "rules/screens.h"
 #include "machine/machine.h"
 #include "text/console.h"
@@ -52,7 +53,7 @@ bool read_display_option(Machine& m) {
 void show_title(Machine& m) {
     auto& buffer = m.pictures.picture_buffer;
     graphics::enter_graphics_mode(m);
-    text::set_cursor(m, 12, 15);
+    text::set_cursor(m, rules::places::banner.row, rules::places::banner.column);
     text::print_string(m, banner);
 
     files::load_whole_file(m, "t0", buffer, 4096);
@@ -60,7 +61,7 @@ void show_title(Machine& m) {
     // The buffer now holds a title picture, not a site picture.
     m.pictures.cached_site_picture = 0xFF;
 
-    text::set_cursor(m, 20, 0);
+    text::set_cursor(m, rules::places::credits.row, rules::places::credits.column);
     files::load_whole_file(m, "t1", buffer, 500);
     text::print_string(m, credits);
 }

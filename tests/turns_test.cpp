@@ -2,6 +2,7 @@
 
 #include "support/screen_capture.h"
 #include "rules/totals.h"
+#include "rules/screen_places.h"
 #include "rules/turns.h"
 #include "rules_fixture.h"
 
@@ -84,8 +85,8 @@ TEST_F(TravelFixture, TheMarkWrapsAndTheItemsSitInTwoColumns) {
     auto rows = support::screen_text(m.pc);
     EXPECT_EQ(rows[21][0], '>');
     EXPECT_EQ(rows[21][20], ' ');
-    EXPECT_EQ(rules::travel_item_place(3).row, 22);
-    EXPECT_EQ(rules::travel_item_place(3).column, 20);
+    EXPECT_EQ(rules::places::travel_item(3).row, 22);
+    EXPECT_EQ(rules::places::travel_item(3).column, 20);
 }
 
 TEST_F(TravelFixture, KeysChooseTheNextScreen) {

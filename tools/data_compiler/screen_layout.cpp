@@ -9,14 +9,20 @@
 #include <tuple>
 #include <vector>
 
+#include "message_names.h"
+#include "rules/screen_places.h"
+
 namespace data_tools {
 
 namespace {
 
-constexpr int console_rows = 25;
-constexpr int console_columns = 40;
+namespace places = rules::places;
+
+constexpr int console_rows = places::console_rows;
+constexpr int console_columns = places::console_columns;
 constexpr int last_row = console_rows - 1;
-constexpr int rightmost_column = console_columns - 1;
+constexpr int rightmost_column = places::last_column;
+constexpr int left_half_last = places::left_half_last_column;
 constexpr int most_agents = 10;   // so the most tips one player can hold
 constexpr int most_players = 6;
 constexpr int most_finds = 10;    // one per agent
@@ -105,6 +111,19 @@ Place row_item(int row, int column, std::string what, std::vector<Part> parts, i
     return p;
 }
 
+Place at(rules::TextPlace place, std::string what, std::vector<Part> parts) {
+    return at(place.row, place.column, std::move(what), std::move(parts));
+}
+
+Place row_item(rules::TextPlace place, std::string what, std::vector<Part> parts, int last = rightmost_column) {
+    return row_item(place.row, place.column, std::move(what), std::move(parts), last);
+}
+
+// The last column of an item of a two-column list that starts at `place`.
+int half_last_column(rules::TextPlace place) { return place.column == 0 ? left_half_last : rightmost_column; }
+
+constexpr std::string_view blanks = "                                        ";
+
 // What a screen is shown for: the pages it is laid out on.
 enum class Each : uint8_t {
     once,
@@ -121,8 +140,10 @@ struct Screen {
     std::vector<Place> places;  // fixed lines first: text that runs into them is at fault
 };
 
-// The press-key prompt of the site visit: row 23 holds nothing else.
-Place press_key_prompt() { return row_item(23, 0, "the press-key prompt", {text("           "), message(0x2A)}); }
+// The press-key prompt: its row holds nothing else.
+Place press_key_prompt(rules::TextPlace p = places::press_key_prompt) {
+    return row_item(p.row, 0, "the press-key prompt", {text(blanks.substr(0, p.column)), message(msg::press_any_key)});
+}
 
 std::vector<Part> repeated(int times, const std::vector<Part>& parts) {
     std::vector<Part> out;
@@ -137,156 +158,182 @@ std::vector<Screen> game_screens() {
 
     // New game setup: the questions, the names and the starting cities.
     s.push_back({"the mode question", Each::once,
-                 {row_item(6, 0, "the answer echoed at row 6", {text("4")}),
-                  at(0, 0, "the mode question", {message(0x2B)})}});
+                 {row_item(places::mode_answer, "the answer echoed at row " + std::to_string(places::mode_answer.row),
+                           {text("4")}),
+                  at(places::page_top, "the mode question", {message(msg::mode_question)})}});
     s.push_back({"the solo name prompt", Each::once,
-                 {at(6, 0, "the name prompt", {text("1"), message(0x2C), text("WWWWWWW")})}});
+                 {at(places::mode_answer, "the name prompt",
+                     {text("1"), message(msg::solo_name_prompt), text("WWWWWWW")})}});
     {
-        std::vector<Part> names = {text("3"), message(0x2D), text("6")};
-        for (auto& p : repeated(most_players, {message(0x2E, Field::number), text("WWWWWWW")})) names.push_back(p);
-        s.push_back({"the players' name prompts", Each::once, {at(6, 0, "the name prompts", names)}});
+        std::vector<Part> names = {text("3"), message(msg::player_count_question), text("6")};
+        for (auto& p : repeated(most_players, {message(msg::player_name_prompt, Field::number), text("WWWWWWW")}))
+            names.push_back(p);
+        s.push_back({"the players' name prompts", Each::once, {at(places::mode_answer, "the name prompts", names)}});
     }
     {
         Screen list{"the choice of starting cities", Each::once, {}};
-        for (unsigned i = 0; i < 32; ++i) {
-            bool left = i < 16;
-            list.places.push_back(row_item(left ? 5 + int(i) : int(i) - 11, left ? 0 : 20, "the list of cities",
-                                           {text(" "), listed_name(i)}, left ? 19 : rightmost_column));
+        for (uint8_t i = 0; i < 32; ++i) {
+            rules::TextPlace place = places::city_list_item(i);
+            list.places.push_back(
+                row_item(place, "the list of cities", {text(" "), listed_name(i)}, half_last_column(place)));
         }
-        // The game blanks the previous player's name with eight spaces at
-        // column 7 and prints the heading again: the name starts there, and
-        // row 0 holds nothing after it but one sign.
-        Place heading = at(0, 0, "the heading", {message(0x2F, Field::player)});
-        heading.last_column = 14;
-        heading.mark_column = 7;
+        // The game blanks the previous player's name with eight spaces and
+        // prints the heading again: the name starts there, and the row
+        // holds nothing after it but one sign.
+        Place heading = at(places::page_top, "the heading", {message(msg::choose_starting_city, Field::player)});
+        heading.last_column = places::city_list_name.column + places::city_list_name_width - 1;
+        heading.mark_column = places::city_list_name.column;
         list.places.push_back(heading);
         s.push_back(list);
     }
     s.push_back({"the screen shown while agents are hidden", Each::once,
-                 {at(0, 0, "the hiding message", {message(0x29)})}});
+                 {at(places::page_top, "the hiding message", {message(msg::agents_hiding)})}});
 
     // The travel screen.
     {
         Screen travel{"the travel screen", Each::city, {}};
-        travel.places.push_back(row_item(21, 0, "the first travel item", {message(0x3A)}, 19));
-        for (unsigned j = 0; j < 5; ++j) {
-            int item = int(j) + 1;
-            travel.places.push_back(row_item(21 + item / 2, item % 2 ? 20 : 0, "travel item " + std::to_string(item),
-                                             {text(" "), route_name(j)}, item % 2 ? rightmost_column : 19));
+        rules::TextPlace first = places::travel_item(0);
+        travel.places.push_back(
+            row_item(first, "the first travel item", {message(msg::travel_explore_city)}, half_last_column(first)));
+        for (uint8_t j = 0; j < places::travel_last_route; ++j) {
+            uint8_t item = static_cast<uint8_t>(j + 1);
+            rules::TextPlace place = places::travel_item(item);
+            travel.places.push_back(row_item(place, "travel item " + std::to_string(item), {text(" "), route_name(j)},
+                                             half_last_column(place)));
         }
-        travel.places.push_back(at(20, 0, "the player's line", {message(0x00, Field::player), city_text(0)}));
+        travel.places.push_back(at(places::travel_player_line, "the player's line",
+                                   {message(msg::you_are_in, Field::player), city_text(0)}));
         s.push_back(travel);
     }
 
     // The status screen and its turn menu, with either form of the tries.
-    for (unsigned tries : {0x08u, 0x09u}) {
-        s.push_back({tries == 0x08 ? "the status screen" : "the status screen at the last try", Each::city,
-                     {row_item(19, 0, "the turn menu", {text(" "), message(0x05)}),
-                      row_item(20, 0, "the turn menu", {text(" "), message(0x06)}),
-                      row_item(21, 0, "the turn menu", {text(" "), message(0x01)}),
-                      row_item(22, 0, "the turn menu", {text(" "), message(0x07, Field::villain), message(tries, Field::number)}),
-                      row_item(23, 0, "the turn menu", {text(" "), message(0x39)}),
-                      at(0, 0, "the status lines",
-                         {message(0x02), city_text(0), line_break(), line_break(), city_text(2),
-                          message(0x03, Field::number), city_text(1), with_rate(message(0x04, Field::number))})}});
+    for (unsigned tries : {unsigned(msg::tries_left), unsigned(msg::last_try)}) {
+        s.push_back({tries == msg::tries_left ? "the status screen" : "the status screen at the last try", Each::city,
+                     {row_item(places::status_item(0), "the turn menu", {text(" "), message(msg::read_case_notes)}),
+                      row_item(places::status_item(1), "the turn menu", {text(" "), message(msg::status_back_to_map)}),
+                      row_item(places::status_item(2), "the turn menu", {text(" "), message(msg::status_explore_city)}),
+                      row_item(places::status_item(3), "the turn menu",
+                               {text(" "), message(msg::arrest_here, Field::villain), message(tries, Field::number)}),
+                      row_item(places::status_item(4), "the turn menu", {text(" "), message(msg::status_save_game)}),
+                      at(places::page_top, "the status lines",
+                         {message(msg::field_report_from), city_text(0), line_break(), line_break(), city_text(2),
+                          message(msg::your_funds, Field::number), city_text(1),
+                          with_rate(message(msg::funds_in_dollars, Field::number))})}});
     }
 
     // Arrest attempts and the end of a case.
-    const std::vector<Part> case_end = {message(0x38, Field::villain), city_text(0), text(":"), message(0x23, Field::landmark),
-                                        message(0x24, Field::number), line_break(),
-                                        message(0x25, Field::number), message(0x27, Field::number)};
+    const std::vector<Part> case_end = {message(msg::hideout_was_in, Field::villain), city_text(0), text(":"),
+                                        message(msg::landmark_line, Field::landmark),
+                                        message(msg::arrest_bonus, Field::number), line_break(),
+                                        message(msg::letter_bonus, Field::number), message(msg::final_score, Field::number)};
     {
-        std::vector<Part> won = {message(0x20, Field::player), message(0x21, Field::villain)};
+        std::vector<Part> won = {message(msg::congratulations, Field::player), message(msg::villain_arrested, Field::villain)};
         won.insert(won.end(), case_end.begin(), case_end.end());
-        s.push_back({"the arrest of the villain", Each::city, {press_key_prompt(), at(0, 0, "the arrest", won)}});
-        std::vector<Part> lost = {message(0x22)};
+        s.push_back({"the arrest of the villain", Each::city, {press_key_prompt(), at(places::page_top, "the arrest", won)}});
+        std::vector<Part> lost = {message(msg::case_not_solved)};
         lost.insert(lost.end(), case_end.begin(), case_end.end());
-        s.push_back({"the end of a lost case", Each::city, {press_key_prompt(), at(0, 0, "the end of the case", lost)}});
+        s.push_back({"the end of a lost case", Each::city,
+                     {press_key_prompt(), at(places::page_top, "the end of the case", lost)}});
     }
     s.push_back({"the last failed arrest, with the hideout", Each::city,
-                 {press_key_prompt(), at(0, 0, "the failed arrest",
-                     {message(0x0A, Field::player), message(0x0B), message(0x0C, Field::villain), city_text(0)})}});
+                 {press_key_prompt(), at(places::page_top, "the failed arrest",
+                                         {message(msg::false_arrest, Field::player), message(msg::last_try_lost),
+                                          message(msg::hideout_of, Field::villain), city_text(0)})}});
 
     // The site visit.
-    s.push_back({"the arrival at a site", Each::kind, {press_key_prompt(), at(20, 0, "the arrival", {kind_text(1)})}});
+    const rules::TextPlace window = places::text_window;
+    s.push_back({"the arrival at a site", Each::kind, {press_key_prompt(), at(window, "the arrival", {kind_text(1)})}});
     for (bool capture_held : {false, true}) {
-        Part first = capture_held ? message(0x14) : kind_text(2);
-        Place leave = row_item(0, 0, "the site menu's last row", {text(" "), message(0x16)});
+        Part first = capture_held ? message(msg::trade_capture) : kind_text(2);
+        Place leave = row_item(0, 0, "the site menu's last row", {text(" "), message(msg::site_back_to_map)});
         leave.anchor = Anchor::below_sites;
         s.push_back({capture_held ? "the site menu at a known find" : "the site menu", Each::site,
-                     {row_item(20, 0, "the site menu's first row", {text(" "), first}),
-                      row_item(21, 0, "the site menu", {text(" "), message(0x15), other_site(0)}),
-                      row_item(22, 0, "the site menu", {text(" "), message(0x15), other_site(1)}), leave}});
+                     {row_item(places::site_item(0), "the site menu's first row", {text(" "), first}),
+                      row_item(places::site_item(1), "the site menu", {text(" "), message(msg::go_to_site), other_site(0)}),
+                      row_item(places::site_item(2), "the site menu", {text(" "), message(msg::go_to_site), other_site(1)}),
+                      leave}});
     }
-    s.push_back({"a site with nothing there", Each::kind, {press_key_prompt(), at(20, 0, "the text", {kind_text(4)})}});
+    s.push_back({"a site with nothing there", Each::kind, {press_key_prompt(), at(window, "the text", {kind_text(4)})}});
     s.push_back({"an informant's tip", Each::kind_and_tip,
-                 {press_key_prompt(), at(20, 0, "the tip", {kind_text(3), line_break(), message(0x1D), line_break(), tip()})}});
+                 {press_key_prompt(),
+                  at(window, "the tip", {kind_text(3), line_break(), message(msg::informant_tip), line_break(), tip()})}});
     s.push_back({"a tracked capture", Each::kind,
-                 {press_key_prompt(), at(20, 0, "the capture", {kind_text(3), message(0x17)})}});
+                 {press_key_prompt(), at(window, "the capture", {kind_text(3), message(msg::tracked_agent_caught)})}});
     s.push_back({"the paid-capture offer", Each::city,
-                 {at(20, 0, "the offer",
-                     {message(0x18, Field::number), city_text(1), text("."), message(0x28, Field::number), city_text(1),
-                      text("."), message(0x1A)})}});
+                 {at(window, "the offer",
+                     {message(msg::fixer_offer, Field::number), city_text(1), text("."),
+                      message(msg::you_have_money, Field::number), city_text(1), text("."),
+                      message(msg::pay_fixer_question)})}});
     s.push_back({"the paid-capture offer to a player short of money", Each::city,
-                 {press_key_prompt(), at(20, 0, "the offer",
-                                         {message(0x18, Field::number), city_text(1), text("."),
-                                          message(0x19, Field::number), city_text(1)})}});
-    s.push_back({"a declined offer", Each::once, {press_key_prompt(), at(20, 0, "the answer", {message(0x1B)})}});
-    s.push_back({"a paid capture", Each::once, {press_key_prompt(), at(20, 0, "the answer", {message(0x1C)})}});
+                 {press_key_prompt(), at(window, "the offer",
+                                         {message(msg::fixer_offer, Field::number), city_text(1), text("."),
+                                          message(msg::fixer_short_of_money, Field::number), city_text(1)})}});
+    s.push_back({"a declined offer", Each::once,
+                 {press_key_prompt(), at(window, "the answer", {message(msg::offer_declined)})}});
+    s.push_back({"a paid capture", Each::once, {press_key_prompt(), at(window, "the answer", {message(msg::agent_delivered)})}});
     s.push_back({"a redeemed find", Each::once,
-                 {press_key_prompt(), at(20, 0, "the redeem", {message(0x1E, Field::villain), message(0x1F, Field::villain)})}});
+                 {press_key_prompt(), at(window, "the redeem",
+                                         {message(msg::capture_traded, Field::villain), message(msg::landmark_known, Field::villain)})}});
 
     // The summary: the tips held, the landmark line, the finds and the captures.
-    const Place landmark_line =
-        at(13, 0, "the landmark line at row 13", {message(0x0E, Field::villain), message(0x23, Field::landmark), message(0x0F)});
+    const Place landmark_line = at(places::summary_landmark,
+                                   "the landmark line at row " + std::to_string(places::summary_landmark.row),
+                                   {message(msg::villain_hiding_at, Field::villain), message(msg::landmark_line, Field::landmark),
+                                    message(msg::finds_so_far)});
     {
-        std::vector<Part> tips = {message(0x0D)};
+        std::vector<Part> tips = {message(msg::case_notes_tips)};
         for (auto& p : repeated(most_agents, {text("*"), tip(), line_break()})) tips.push_back(p);
-        s.push_back({"the summary with a full list of tips", Each::tip, {landmark_line, at(0, 0, "the tips", tips)}});
+        s.push_back({"the summary with a full list of tips", Each::tip,
+                     {landmark_line, at(places::page_top, "the tips", tips)}});
     }
     {
-        // Finds fill rows 17 to 21, two to a row; with nine or ten of them
-        // the captures line moves down from row 21 to row 22.
+        // Finds fill five rows, two to a row; with nine or ten of them the
+        // captures line moves down a row.
         Screen finds{"the summary's finds", Each::kind, {}};
-        for (int i = 0; i < most_finds; ++i)
-            finds.places.push_back(row_item(17 + i / 2, i % 2 ? 20 : 0, "the list of finds", {text("*"), kind_text(0)},
-                                            i % 2 ? rightmost_column : 19));
+        for (unsigned i = 0; i < most_finds; ++i) {
+            rules::TextPlace place = places::summary_find(i);
+            finds.places.push_back(
+                row_item(place, "the list of finds", {text("*"), kind_text(0)}, half_last_column(place)));
+        }
         finds.places.push_back(landmark_line);
         s.push_back(finds);
     }
-    for (int row : {21, 22})
-        for (unsigned captures : {0x10u, 0x11u, 0x12u})
+    for (unsigned finds : {0u, unsigned(most_finds)})
+        for (unsigned captures : {unsigned(msg::captures_held), unsigned(msg::one_capture_held), unsigned(msg::no_captures_held)})
             s.push_back({"the summary's captures", Each::once,
-                         {at(row, 0, "the captures", {message(captures, Field::number), line_break(), message(0x13, Field::number)})}});
+                         {at(places::summary_captures(finds), "the captures",
+                             {message(captures, Field::number), line_break(), message(msg::running_score, Field::number)})}});
 
     // The final list, the high-score tables and the new-game question.
     {
-        std::vector<Part> list = {message(0x33)};
-        for (auto& p : repeated(most_players, {message(0x37, Field::player), message(0x35, Field::number)})) list.push_back(p);
-        s.push_back({"the final scores", Each::once, {press_key_prompt(), at(0, 0, "the final scores", list)}});
+        std::vector<Part> list = {message(msg::final_scores)};
+        for (auto& p : repeated(most_players, {message(msg::tally_name, Field::player), message(msg::final_tally, Field::number)}))
+            list.push_back(p);
+        s.push_back({"the final scores", Each::once, {press_key_prompt(), at(places::page_top, "the final scores", list)}});
     }
     {
         Screen tables{"the high-score tables", Each::once, {}};
         const std::string_view name = "WWWWWWW";
         const std::string_view team_line = "WWWWWWW WWWWWWW WWWWWWW";
-        for (int row : {2, 3, 4, 21, 22, 23})
-            tables.places.push_back(row_item(row, 12, "a score entry", {text(name), message(0x34, Field::number)}));
-        for (int row : {9, 12, 15}) {
-            tables.places.push_back(row_item(row, 4, "a team entry", {text(team_line), message(0x34, Field::number)}));
-            tables.places.push_back(row_item(row + 1, 4, "a team entry", {text(team_line)}));
+        for (unsigned k = 0; k < 3; ++k) {
+            for (rules::TextPlace place : {places::solo_entry(k), places::rival_entry(k)})
+                tables.places.push_back(row_item(place, "a score entry", {text(name), message(msg::table_score, Field::number)}));
+            rules::TextPlace team = places::team_entry(k);
+            tables.places.push_back(row_item(team, "a team entry", {text(team_line), message(msg::table_score, Field::number)}));
+            tables.places.push_back(row_item(team.row + 1, team.column, "a team entry", {text(team_line)}));
         }
-        tables.places.push_back(row_item(0, 4, "the solo heading", {message(0x26)}));
-        tables.places.push_back(row_item(7, 4, "the team heading", {message(0x3B)}));
-        tables.places.push_back(row_item(19, 4, "the competitive heading", {message(0x3C)}));
-        tables.places.push_back(row_item(24, 0, "the press-key prompt", {text("           "), message(0x2A)}));
+        tables.places.push_back(row_item(places::solo_heading, "the solo heading", {message(msg::solo_high_scores)}));
+        tables.places.push_back(row_item(places::team_heading, "the team heading", {message(msg::team_high_scores)}));
+        tables.places.push_back(row_item(places::rival_heading, "the competitive heading", {message(msg::rival_high_scores)}));
+        tables.places.push_back(press_key_prompt(places::high_scores_prompt));
         s.push_back(tables);
     }
-    s.push_back({"the new-game question", Each::once, {at(0, 0, "the question", {message(0x36)})}});
+    s.push_back({"the new-game question", Each::once, {at(places::page_top, "the question", {message(msg::another_case)})}});
 
     // Saving and restoring.
-    for (unsigned prompt : {0x30u, 0x31u})
-        s.push_back({prompt == 0x30 ? "the save prompt" : "the restore prompt", Each::once,
-                     {at(20, 0, "the slot prompt", {message(prompt), message(0x32), text("1")})}});
+    for (unsigned prompt : {unsigned(msg::save_heading), unsigned(msg::restore_heading)})
+        s.push_back({prompt == msg::save_heading ? "the save prompt" : "the restore prompt", Each::once,
+                     {at(places::text_window, "the slot prompt", {message(prompt), message(msg::which_slot), text("1")})}});
     return s;
 }
 
@@ -503,7 +550,8 @@ private:
             std::vector<Source> sources;
             if (!glyphs_of(place, s, screen.name, glyphs, sources)) continue;
             int row = place.row;
-            if (place.anchor == Anchor::below_sites) row = 20 + static_cast<int>(s.city ? s.city->sites.size() : 1);
+            if (place.anchor == Anchor::below_sites)
+                row = places::site_item(static_cast<uint8_t>(s.city ? s.city->sites.size() : 1)).row;
             lay_out(p, place, row, glyphs, sources, name);
         }
     }
