@@ -41,6 +41,17 @@ foreach(name g0 xa t0 t1 jj mp ra)
 endforeach()
 add_custom_target(hideout_web_data DEPENDS ${data_copies})
 
+# The page's icons: the desktop's, drawn from the title picture.
+set(icon_copies)
+foreach(size 32 256)
+  set(icon ${HIDEOUT_NATIVE_BUILD}/dist/icons/${size}x${size}/io.github.hideout_game.Hideout.png)
+  add_custom_command(OUTPUT ${HIDEOUT_SITE_DIR}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${HIDEOUT_SITE_DIR}/icon-${size}.png
+    DEPENDS ${icon} VERBATIM)
+  list(APPEND icon_copies ${HIDEOUT_SITE_DIR}/icon-${size}.png)
+endforeach()
+add_custom_target(hideout_web_icons ALL DEPENDS ${icon_copies})
+
 add_executable(hideout ${CMAKE_SOURCE_DIR}/web/app/main.cpp)
 hideout_folder_view(hideout web/app)
 target_compile_options(hideout PRIVATE -fexceptions)

@@ -6,7 +6,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".data": "application/octet-stream" };
+                ".data": "application/octet-stream", ".png": "image/png" };
 
 // Serves `siteDir` on 127.0.0.1 at a free port; resolves to { origin, close }.
 export async function serveSite(siteDir) {
