@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "graphics/display_geometry.h"
+#include "picture_support.h"
 #include "support/screen_capture.h"
 #include "rules/totals.h"
 #include "rules/screen_places.h"
@@ -76,6 +78,30 @@ TEST_F(TravelFixture, EnterOnADestinationMovesThePlayerAndEndsTheTurn) {
     // City 0's routes lead to 1, 5 and 7: items 1 to 3.
     EXPECT_EQ(travel("{space}{space}{enter}"), Screen::next_turn);
     EXPECT_EQ(m.game.player_city[0], 5);
+}
+
+TEST(TravelScreen, ThePlayersCityIsMarkedSoThatItShowsOnEitherCard) {
+    // On a white map, city 0's marker (seed 0, 10) fills the map: magenta and
+    // white on the colour adapter, black on the Hercules card, where magenta
+    // and white would be stripes barely darker than white.
+    struct Case {
+        pc::MachineKind kind;
+        unsigned even_pixel, odd_pixel;  // the pixels at (1, 20) and (1, 21)
+    };
+    for (Case c : {Case{pc::MachineKind::cga, 3, 2}, Case{pc::MachineKind::hercules, 0, 0}}) {
+        TestMachine t("", c.kind);
+        Machine& m = t.m();
+        graphics::select_adapter(m, c.kind == pc::MachineKind::hercules);
+        graphics::enter_graphics_mode(m);
+        start_fixture_game(t, rules::mode_solo, 1, 0x0A0B);
+        const uint8_t white_map[] = {0x60, 0x00, 0xF3, 0x00};
+        std::copy(std::begin(white_map), std::end(white_map), m.pictures.map_picture.begin());
+        rules::turn_start(m);
+        t.set_keys("");
+        step(m, Screen::travel_menu);
+        EXPECT_EQ(picture_support::pixel(m, 1, 20), c.even_pixel) << int(c.kind);
+        EXPECT_EQ(picture_support::pixel(m, 1, 21), c.odd_pixel) << int(c.kind);
+    }
 }
 
 TEST_F(TravelFixture, TheMarkWrapsAndTheItemsSitInTwoColumns) {

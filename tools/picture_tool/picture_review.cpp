@@ -14,6 +14,7 @@
 #include "graphics/picture_files.h"
 #include "support/screen_capture.h"
 #include "rules/case_data.h"
+#include "rules/turns.h"
 #include "machine/machine.h"
 #include "startup/startup.h"
 #include "text/console.h"
@@ -101,6 +102,11 @@ std::vector<Point> marker_seeds(const rules::CaseData& data, unsigned c) {
     return seeds;
 }
 
+std::string pattern_name(uint8_t pattern) {
+    const char* digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[pattern >> 4] + digits[pattern & 15];
+}
+
 void check_markers(const Bytes& map, const rules::CaseData& data, pc::MachineKind kind, const char* card,
                    std::vector<std::string>& faults) {
     auto m = machine_of(kind);
@@ -114,7 +120,7 @@ void check_markers(const Bytes& map, const rules::CaseData& data, pc::MachineKin
         std::string city = "city " + std::to_string(c) + " (marker at";
         for (auto [x, y] : seeds) city += " " + std::to_string(x) + "," + std::to_string(y);
         city += ")";
-        for (uint8_t pattern : {uint8_t{0x3E}, uint8_t{0x32}}) {
+        for (uint8_t pattern : {rules::marker_destination, rules::current_city_marker(*m)}) {
             graphics::restore_picture_area(*m);
             graphics::draw_map_marker(*m, pattern, static_cast<uint8_t>(c));
             std::vector<uint8_t> marked = picture_pixels(*m);
@@ -123,8 +129,8 @@ void check_markers(const Bytes& map, const rules::CaseData& data, pc::MachineKin
                 if (marked[i] != bare[i]) changed.emplace_back(i % 280, i / 280);
             // Pattern 0x32 leaves half of its pixels white, so it changes
             // about half as many.
-            size_t wanted = pattern == 0x3E ? marker_min_pixels : marker_min_pixels / 3;
-            std::string what = std::string(card) + ": " + city + " with pattern " + (pattern == 0x3E ? "0x3E" : "0x32");
+            size_t wanted = pattern == rules::marker_current_city ? marker_min_pixels / 3 : marker_min_pixels;
+            std::string what = std::string(card) + ": " + city + " with pattern " + pattern_name(pattern);
             if (changed.size() < wanted) {
                 faults.push_back(what + " paints " + std::to_string(changed.size()) + " pixels, fewer than " +
                                  std::to_string(wanted));
@@ -149,7 +155,7 @@ void check_markers(const Bytes& map, const rules::CaseData& data, pc::MachineKin
                 faults.push_back(what + " reaches the map's edge, where its ring would break the frame");
                 continue;
             }
-            if (pattern != 0x3E) continue;
+            if (pattern != rules::marker_destination) continue;
             for (Point p : changed) {
                 auto [it, fresh] = owner.emplace(p, c);
                 if (!fresh && it->second != c) {
@@ -331,8 +337,9 @@ bool write_contact_sheet(const std::filesystem::path& folder, const std::filesys
             graphics::draw_picture(m, stages[i]);
         });
     tile("jj", [&](Machine& m) { graphics::draw_picture(m, map); });
-    for (uint8_t pattern : {uint8_t{0x32}, uint8_t{0x3E}})
-        tile(std::string("jj, every marker ") + (pattern == 0x32 ? "0x32" : "0x3E"), [&](Machine& m) {
+    auto own_city = rules::current_city_marker(*machine_of(options.machine));
+    for (uint8_t pattern : {own_city, rules::marker_destination})
+        tile("jj, every marker " + pattern_name(pattern), [&](Machine& m) {
             graphics::draw_picture(m, map);
             for (unsigned c = 0; c < data.city_count(); ++c) graphics::draw_map_marker(m, pattern, static_cast<uint8_t>(c));
         });
