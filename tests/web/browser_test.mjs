@@ -270,6 +270,25 @@ try {
     fs.rmSync(downloads, { recursive: true, force: true });
   }
 
+  // A second page waits while the first plays on the player's files, and
+  // starts when the first is closed.
+  {
+    const first = await newPage(browser);
+    await first.goto(`${origin}/`);
+    await first.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
+    const second = await newPage(browser);
+    await second.goto(`${origin}/`);
+    await second.waitForFunction(() => document.getElementById("note").textContent.includes("another tab"),
+                                 { timeout: 5000 }).catch(() => {});
+    check((await note(second)).includes("already open in another tab") &&
+          (await second.evaluate(() => Hideout.shownAt)) === 0, "a second page waits while the first plays");
+    await first.close();
+    await second.waitForFunction(() => Hideout.shownAt > 0, { timeout: 10000 }).catch(() => {});
+    check((await second.evaluate(() => Hideout.shownAt)) > 0 && (await note(second)) === "",
+          "the second page starts when the first is closed");
+    await second.close();
+  }
+
   // Browsers that cannot run it, or cannot keep its files.
   {
     const page = await newPage(browser, () => { delete window.WebAssembly; });
