@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "rules/save_restore.h"
 #include "rules/screens.h"
@@ -118,63 +119,114 @@ void see_find(rules::GameState& g, unsigned cell, uint8_t code) {
 TEST_F(SaveFixture, ARecordNoGameCanReachIsRefused) {
     using Damage = std::function<void(rules::GameState&)>;
     const rules::CaseData& data = m.case_data;
-    const std::pair<const char*, Damage> damages[] = {
-        {"seven players", [](rules::GameState& g) { g.last_player = 6; }},
-        {"current player beyond the last", [](rules::GameState& g) { g.current_player = 3; }},
-        {"unknown mode", [](rules::GameState& g) { g.game_mode = 2; }},
-        {"agent count", [](rules::GameState& g) { g.agent_count = 10; }},
-        {"player city", [](rules::GameState& g) { g.player_city[2] = 12; }},
-        {"hideout city", [](rules::GameState& g) { g.hideout_city[1] = 200; }},
-        {"site index", [](rules::GameState& g) { g.player_site[0] = 3; }},
-        {"find list", [](rules::GameState& g) { g.find_last = 10; }},
-        {"name end", [](rules::GameState& g) { std::memset(g.player_name[1], 'x', 8); }},
-        {"empty name", [](rules::GameState& g) { g.player_name[1][0] = 0; }},
-        {"name of a control key", [](rules::GameState& g) { g.player_name[0][0] = 0x01; }},
-        {"name tail", [](rules::GameState& g) { g.player_name[0][5] = 'x'; }},
-        {"landmark end", [](rules::GameState& g) { g.landmark_shown[2][15] = '-'; }},
-        {"hidden letters", [](rules::GameState& g) { ++g.landmark_hidden[0]; }},
-        {"landmark length", [](rules::GameState& g) { ++g.landmark_length[1]; }},
-        {"a letter the name lacks", [](rules::GameState& g) {
+    const std::tuple<const char*, const char*, Damage> damages[] = {
+        {"seven players", "more than six players", [](rules::GameState& g) { g.last_player = 6; }},
+        {"current player beyond the last", "a current player who does not play",
+         [](rules::GameState& g) { g.current_player = 3; }},
+        {"unknown mode", "an unknown game mode", [](rules::GameState& g) { g.game_mode = 2; }},
+        {"a one-player game of three", "a one-player game with several players",
+         [](rules::GameState& g) { g.game_mode = rules::mode_solo; }},
+        {"a shared game of one", "a shared game of one player", [](rules::GameState& g) { g.last_player = 0; }},
+        {"a player neither active nor retired", "a player neither active nor retired",
+         [](rules::GameState& g) { g.player_active[2] = 2; }},
+        {"the turn of a retired player", "a turn for a player who has retired",
+         [](rules::GameState& g) { g.player_active[0] = 0; }},
+        {"a team with a retired player", "a team game with a retired player", [](rules::GameState& g) {
+             g.game_mode = rules::mode_team;
+             g.player_active[2] = 0;
+         }},
+        {"more hidden letters than the name", "more hidden letters than the landmark has",
+         [](rules::GameState& g) { g.landmark_hidden[1] = g.landmark_length[1] + 1; }},
+        {"a lost case with letters to pay", "a lost case with a letter bonus", [](rules::GameState& g) {
+             g.player_active[1] = 0;
+             g.arrest_tries[1] = 0;
+             std::memcpy(g.landmark_shown[1], g.landmark_name[1], 16);
+         }},
+        {"agent count", "a wrong number of agents", [](rules::GameState& g) { g.agent_count = 10; }},
+        {"player city", "a player in a city that does not exist", [](rules::GameState& g) { g.player_city[2] = 12; }},
+        {"hideout city", "a hideout in a city that does not exist",
+         [](rules::GameState& g) { g.hideout_city[1] = 200; }},
+        {"site index", "a player at a site that does not exist", [](rules::GameState& g) { g.player_site[0] = 3; }},
+        {"find list", "a find list past its end", [](rules::GameState& g) { g.find_last = 10; }},
+        {"name end", "a name that line input cannot give",
+         [](rules::GameState& g) { std::memset(g.player_name[1], 'x', 8); }},
+        {"empty name", "a name that line input cannot give", [](rules::GameState& g) { g.player_name[1][0] = 0; }},
+        {"name of a control key", "a name that line input cannot give",
+         [](rules::GameState& g) { g.player_name[0][0] = 0x01; }},
+        {"name tail", "a name that line input cannot give", [](rules::GameState& g) { g.player_name[0][5] = 'x'; }},
+        {"landmark end", "a landmark without its end", [](rules::GameState& g) { g.landmark_shown[2][15] = '-'; }},
+        {"hidden letters", "a landmark whose hidden letters do not match",
+         [](rules::GameState& g) { g.landmark_shown[0][0] = g.landmark_name[0][0]; }},
+        {"landmark length", "a landmark of a wrong length", [](rules::GameState& g) { ++g.landmark_length[1]; }},
+        {"a letter the name lacks", "a landmark shown with letters it does not have", [](rules::GameState& g) {
              g.landmark_shown[0][0] = 'q';
              --g.landmark_hidden[0];
          }},
-        {"four arrest tries", [](rules::GameState& g) { g.arrest_tries[0] = 4; }},
-        {"no arrest try in play", [](rules::GameState& g) { g.arrest_tries[1] = 0; }},
-        {"ended case not shown", [](rules::GameState& g) { g.player_active[1] = 0; }},
-        {"tip age", [](rules::GameState& g) { g.agent_tracker[0] = 1; g.agent_age[0] = 10; }},
-        {"tip held by nobody", [](rules::GameState& g) { g.agent_tracker[0] = 3; }},
-        {"nobody active", [](rules::GameState& g) { std::memset(g.player_active, 0, 6); }},
-        {"post 96", [](rules::GameState& g) { g.agent_post[0] = 96; }},
-        {"post past the cities", [](rules::GameState& g) { g.agent_post[0] = 36 | 0x80; }},
-        {"informant 0x80", [](rules::GameState& g) { g.site_state[informant_cell(g)] = 0x80; }},
-        {"informant past the cities", [](rules::GameState& g) { g.site_state[informant_cell(g)] = 0xFF ^ 40; }},
-        {"informant on a tracked agent", [](rules::GameState& g) {
+        {"four arrest tries", "more than three arrest tries", [](rules::GameState& g) { g.arrest_tries[0] = 4; }},
+        {"no arrest try in play", "a case in play without an arrest try",
+         [](rules::GameState& g) { g.arrest_tries[1] = 0; }},
+        {"ended case not shown", "an ended case whose landmark is not shown whole",
+         [](rules::GameState& g) { g.player_active[1] = 0; }},
+        {"tip age", "a tip older than the reward table",
+         [](rules::GameState& g) { g.agent_tracker[0] = 1; g.agent_age[0] = 10; }},
+        {"tip held by nobody", "a tip held by nobody who plays", [](rules::GameState& g) { g.agent_tracker[0] = 3; }},
+        {"nobody active", "a turn for a player who has retired",
+         [](rules::GameState& g) { std::memset(g.player_active, 0, 6); }},
+        {"post 96", "an agent at a post that does not exist", [](rules::GameState& g) { g.agent_post[0] = 96; }},
+        {"post past the cities", "an agent at a post that does not exist",
+         [](rules::GameState& g) { g.agent_post[0] = 36 | 0x80; }},
+        {"informant 0x80", "an informant on an agent post that does not exist",
+         [](rules::GameState& g) { g.site_state[informant_cell(g)] = 0x80; }},
+        {"informant past the cities", "an informant on an agent post that does not exist",
+         [](rules::GameState& g) { g.site_state[informant_cell(g)] = 0xFF ^ 40; }},
+        {"informant on a tracked agent", "informants that do not match the agents nobody tracks",
+         [](rules::GameState& g) {
              for (unsigned k = 0; k < g.agent_count; ++k) g.agent_tracker[k] = 0;
          }},
-        {"site state 4", [](rules::GameState& g) { g.site_state[cell_where(g, [](uint8_t s) { return s == 0; })] = 4; }},
-        {"site state 0x7F", [](rules::GameState& g) { g.site_state[cell_where(g, [](uint8_t s) { return s == 0; })] = 0x7F; }},
-        {"a site of no city", [](rules::GameState& g) { g.site_state[95] = 1; }},
-        {"a site past the city's last", [](rules::GameState& g) { g.site_state[3 * 5 + 2] = 2; }},
-        {"a capture without its hiding place cleared", [](rules::GameState& g) { g.agent_post[0] |= 0x80; }},
-        {"find code 0x7F", [](rules::GameState& g) { see_find(g, unseen_find_cell(g), 0x7F); }},
-        {"find of another kind of site", [&data](rules::GameState& g) {
+        {"site state 4", "a site of an unknown kind",
+         [](rules::GameState& g) { g.site_state[cell_where(g, [](uint8_t s) { return s == 0; })] = 4; }},
+        {"site state 0x7F", "a site of an unknown kind",
+         [](rules::GameState& g) { g.site_state[cell_where(g, [](uint8_t s) { return s == 0; })] = 0x7F; }},
+        {"a site of no city", "something at a site that does not exist",
+         [](rules::GameState& g) { g.site_state[95] = 1; }},
+        {"a site past the city's last", "something at a site that does not exist",
+         [](rules::GameState& g) { g.site_state[3 * 5 + 2] = 2; }},
+        {"a capture without its hiding place cleared", "hiding places that do not match the agents at large",
+         [](rules::GameState& g) { g.agent_post[0] |= 0x80; }},
+        {"find code 0x7F", "a find at a kind of site that does not exist",
+         [](rules::GameState& g) { see_find(g, unseen_find_cell(g), 0x7F); }},
+        {"find of another kind of site", "recorded finds that do not match the known finds",
+         [&data](rules::GameState& g) {
              unsigned cell = unseen_find_cell(g);
              see_find(g, cell, static_cast<uint8_t>((data.site_code(cell) + 1) % 20));
          }},
-        {"a find seen but not listed", [](rules::GameState& g) { g.site_state[unseen_find_cell(g)] = 3; }},
-        {"a capture from nowhere", [](rules::GameState& g) { g.captures[0] = 1; }},
-        {"letter pool below the finds", [](rules::GameState& g) { g.letters_pool = static_cast<uint8_t>(g.agent_count - 1); }},
-        {"letter pool above the agents", [](rules::GameState& g) { g.letters_pool = static_cast<uint8_t>(g.agent_count + 1); }},
-        {"budget above the start", [](rules::GameState& g) { g.budget[0] = 41; }},
-        {"budget no payment leaves", [](rules::GameState& g) { g.budget[0] = 30; }},
-        {"score of an active player", [](rules::GameState& g) { rules::write24(g.score[1], 50); }},
+        {"a find seen but not listed", "finds that do not match the agents",
+         [](rules::GameState& g) { g.site_state[unseen_find_cell(g)] = 3; }},
+        {"a find redeemed but still known", "recorded finds that do not match the known finds",
+         [&data](rules::GameState& g) {
+             unsigned cell = unseen_find_cell(g);
+             see_find(g, cell, static_cast<uint8_t>(data.site_code(cell) | 0x80));
+         }},
+        {"a capture from nowhere", "captures that do not match the captured agents",
+         [](rules::GameState& g) { g.captures[0] = 1; }},
+        {"letter pool below the finds", "a letter pool that does not match the finds",
+         [](rules::GameState& g) { g.letters_pool = static_cast<uint8_t>(g.agent_count - 1); }},
+        {"letter pool above the agents", "a letter pool that does not match the finds",
+         [](rules::GameState& g) { g.letters_pool = static_cast<uint8_t>(g.agent_count + 1); }},
+        {"budget above the start", "a budget that paid captures cannot leave",
+         [](rules::GameState& g) { g.budget[0] = 41; }},
+        {"budget no payment leaves", "a budget that paid captures cannot leave",
+         [](rules::GameState& g) { g.budget[0] = 30; }},
+        {"score of an active player", "a score that captures cannot make",
+         [](rules::GameState& g) { rules::write24(g.score[1], 50); }},
     };
     auto before = bytes_of(m.game);
     EXPECT_FALSE(rules::game_state_fault(m.game, m.case_data));
-    for (const auto& [what, damage] : damages) {
+    // Each damage trips the rule it is meant for, not some other one.
+    for (const auto& [what, reason, damage] : damages) {
         rules::GameState bad = m.game;
         damage(bad);
-        EXPECT_TRUE(rules::game_state_fault(bad, m.case_data)) << what;
+        EXPECT_EQ(rules::game_state_fault(bad, m.case_data), std::optional<std::string>(reason)) << what;
         t.folder.write("g2", bytes_of(bad));
         EXPECT_EQ(restore("2"), rules::RestoreResult::cancelled) << what;
         EXPECT_EQ(bytes_of(m.game), before) << what;
@@ -269,8 +321,8 @@ private:
             auto fault = rules::game_state_fault(g, t_.m().case_data);
             EXPECT_EQ(fault, std::nullopt) << "save " << saves;
             ++saves_by_mode[static_cast<uint8_t>(g.game_mode + 1)];
-            if (g.game_mode == rules::mode_competitive && std::count(g.player_active, g.player_active + g.last_player + 1, 0))
-                ++saves_with_a_rival_retired;
+            bool rival_retired = std::count(g.player_active, g.player_active + g.last_player + 1, 0) > 0;
+            if (g.game_mode == rules::mode_competitive && rival_retired) ++saves_with_a_rival_retired;
         }
     }
     TestMachine& t_;
