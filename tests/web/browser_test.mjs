@@ -270,6 +270,27 @@ try {
     fs.rmSync(downloads, { recursive: true, force: true });
   }
 
+  // A game to its end: three false arrests, the scores, the hall of fame and
+  // Quit. The high scores are there after a reload.
+  {
+    const page = await newPage(browser);
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
+    const arrest = ["Space", "Space", "Space", "Enter", "k"];
+    await pressKeys(page, ["x", "1", "A", "n", "n", "Enter", "Enter", "Escape", ...arrest, ...arrest, ...arrest,
+                           "k", "k", "k", "k"]);
+    const stored = await page.evaluate(() => Hideout.stored);
+    await page.keyboard.press("2");
+    await page.waitForFunction(() => Hideout.over && Hideout.stored > 0, { timeout: 10000 }).catch(() => {});
+    check((await page.evaluate(() => Hideout.over && Hideout.status)) === 0 &&
+          (await note(page)).includes("The game has ended") && stored > 0, "Quit ends the game and says so");
+    await page.reload();
+    await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
+    check(await page.evaluate(() => { try { return FS.stat("/store/hs").size > 0; } catch (e) { return false; } }),
+          "the high scores are kept");
+    await page.close();
+  }
+
   // A second page waits while the first plays on the player's files, and
   // starts when the first is closed.
   {
