@@ -123,6 +123,29 @@ void check_names(const World& w, Diagnostics& d) {
                     }
     }
 
+    // A landmark belongs to one city, and a tip that names another city's
+    // landmark sends the player there.
+    std::map<std::string, std::pair<const Text*, const City*>> landmarks;
+    for (const auto& c : w.cities)
+        for (const auto& l : c.landmarks) {
+            std::string key;
+            for (const auto& word : words_of(l.text)) key += word + " ";
+            auto [it, fresh] = landmarks.emplace(key, std::make_pair(&l, &c));
+            if (!fresh)
+                d.error(l.where, "landmark " + in_quotes(l.text) + " is also a landmark of " +
+                                     in_quotes(it->second.second->id) + " (" + place(it->second.first->where) + ")");
+        }
+    for (const auto& c : w.cities)
+        for (const auto& t : c.tips) {
+            auto words = words_of(t.text);
+            for (const auto& [key, owner] : landmarks) {
+                if (owner.second == &c) continue;
+                if (holds_phrase(words, words_of(owner.first->text)))
+                    d.error(t.where, "tip " + in_quotes(t.text) + " names " + in_quotes(owner.first->text) +
+                                         ", a landmark of " + in_quotes(owner.second->id));
+            }
+        }
+
     std::map<std::string, const Text*> tips;
     for (const auto& c : w.cities)
         for (const auto& t : c.tips) {

@@ -14,6 +14,8 @@ namespace data_tools {
 //   case), or a tip or landmark that holds another city's name;
 // - a city without a country;
 // - a tip text that another tip has already (in any city);
+// - a landmark that another city has too, or a tip that names another
+//   city's landmark;
 // - a landmark word spelt differently from the same word in a site name of
 //   its city (up to one letter in four apart);
 // - two cities that give the same name to different currencies (rates);
