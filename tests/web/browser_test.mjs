@@ -143,6 +143,13 @@ try {
     check((await note(page)) === "", "no message under the title");
     console.log(`  title drawn ${shownAt.toFixed(0)} ms after navigation; ${transferred} bytes transferred (gzip)`);
 
+    const early = path.join(profile, "early.sav");
+    fs.writeFileSync(early, Buffer.alloc(484));
+    await (await page.$("#upload")).uploadFile(early);
+    await page.waitForFunction(() => document.getElementById("note").textContent.includes("title"), { timeout: 5000 })
+      .catch(() => {});
+    check((await note(page)).includes("still at its title"), "an upload at the title asks for a key first");
+
     // Waiting at the mode question, the tab does nothing.
     await pressKeys(page, ["x"]);
     await cdp.send("Performance.enable");

@@ -126,8 +126,9 @@ EMSCRIPTEN_KEEPALIVE const char* hideout_check_save(const uint8_t* bytes, size_t
     if (size != sizeof(rules::GameState)) {
         message = "This file is not a saved game (a saved game is " + std::to_string(sizeof(rules::GameState)) +
                   " bytes, this one is " + std::to_string(size) + ").";
-    } else if (!running) {
-        message = "The game has not started yet.";
+    } else if (!running || running->case_data.city_count() == 0) {
+        // The world is loaded when the title ends.
+        message = "The game is still at its title: press a key there first, then upload again.";
     } else {
         rules::GameState g{};
         std::memcpy(g.bytes().data(), bytes, size);
