@@ -115,6 +115,23 @@ TEST(PictureCheck, FindsPicturesOverTheirLimitsOrWithoutAnEnd) {
     EXPECT_FALSE(mentions(faults, "city")) << joined(faults);
 }
 
+TEST(PictureCheck, FindsDrawingPastThePicturesEdges) {
+    CheckedFolder f;
+    std::map<int, Bytes> sites;
+    for (int code = 0; code < 5; ++code) sites[code] = assemble("move 10 10\ncircle 5\nend");
+    // A fill seeded right of the picture, a word whose last letter runs past
+    // x 279, a stamp that reaches past it; and their neighbours just inside.
+    sites[1] = assemble("fill 281 42\nfill 279 159\nend");
+    sites[2] = assemble("textpos 250 10\ntext \"SIGN\"\ntextpos 272 20\nchar 'A'\nend");
+    sites[3] = assemble("stamp 266 10\nstamp 265 30\nend");
+    f.folder.write("ra", picture_tool::build_ra(sites));
+    auto faults = f.faults();
+    EXPECT_TRUE(mentions(faults, "ra picture 1: a fill at 281,42 is seeded outside the picture")) << joined(faults);
+    EXPECT_TRUE(mentions(faults, "ra picture 2: a character at 274,10 runs past the right edge")) << joined(faults);
+    EXPECT_TRUE(mentions(faults, "ra picture 3: a brush stamp at 266,10 runs past the right edge")) << joined(faults);
+    EXPECT_EQ(faults.size(), 3u) << joined(faults);
+}
+
 TEST(PictureCheck, TheBuiltGameFolderPasses) {
     auto faults = picture_tool::check_game_pictures(testing_support::binary_dir() + "/game");
     EXPECT_TRUE(faults.empty()) << joined(faults);

@@ -187,6 +187,35 @@ size_t instruction_length(const Bytes& p, size_t at) {
     return at + n <= p.size() ? n : 0;
 }
 
+// What a program draws past the picture's edges, where the game would cut
+// it off or draw into the margin: a fill seeded outside the picture, a
+// character placed right of x 272 (it is 8 pixels wide), a brush stamp right
+// of x 265 (it covers x - 1 to x + 14). One line each, with the point.
+std::vector<std::string> edge_faults(const Bytes& p) {
+    std::vector<std::string> faults;
+    auto at_point = [](unsigned x, unsigned y) { return " at " + std::to_string(x) + "," + std::to_string(y); };
+    unsigned text_x = 0, text_y = 0;
+    for (size_t at = 0; at < p.size() && p[at] >= 0x10;) {
+        size_t n = instruction_length(p, at);
+        if (n == 0) break;
+        unsigned op = p[at] >> 4;
+        unsigned x = n >= 3 ? (p[at] & 1u) * 256 + p[at + 1] : 0, y = n >= 3 ? p[at + 2] : 0;
+        if (op == 1) {
+            text_x = x;
+            text_y = y;
+        } else if (op == 3 || op == 5) {
+            if (text_x > 272) faults.push_back("a character" + at_point(text_x, text_y) + " runs past the right edge");
+            text_x += 8;
+        } else if (op == 12 && x > 265) {
+            faults.push_back("a brush stamp" + at_point(x, y) + " runs past the right edge");
+        } else if (op == 14 && (x > 279 || y > 159)) {
+            faults.push_back("a fill" + at_point(x, y) + " is seeded outside the picture");
+        }
+        at += n;
+    }
+    return faults;
+}
+
 void stamp_label(Machine& m, const std::string& label) {
     text::set_cursor(m, 24, 0);
     text::print_string(m, label.substr(0, 39).c_str());
@@ -256,6 +285,7 @@ std::vector<std::string> check_game_pictures(const std::filesystem::path& folder
             faults.push_back(std::string(name) + ": " + std::to_string(program->size()) + " bytes, more than the " +
                              std::to_string(limit) + " the game reads");
         if (auto fault = missing_end(*program)) faults.push_back(std::string(name) + ": " + *fault);
+        for (const auto& fault : edge_faults(*program)) faults.push_back(std::string(name) + ": " + fault);
         if (std::string(name) == "jj") map = program;
     }
 
@@ -277,6 +307,7 @@ std::vector<std::string> check_game_pictures(const std::filesystem::path& folder
             if (picture.size() > graphics::site_picture_limit)
                 faults.push_back(which + ": " + std::to_string(picture.size()) + " bytes, more than 4096");
             if (auto fault = missing_end(picture)) faults.push_back(which + ": " + *fault);
+            for (const auto& fault : edge_faults(picture)) faults.push_back(which + ": " + fault);
         }
         std::set<int> used;
         for (unsigned c = 0; c < data.city_count(); ++c)

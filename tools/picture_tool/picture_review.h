@@ -26,6 +26,8 @@ constexpr int marker_edge_margin = 2;
 //   6000, 1536 bytes) and end with an end instruction;
 // - every picture of "ra" keeps to 4096 bytes and ends with one, and every
 //   site code that the case data "g0" uses has a picture there;
+// - no picture seeds a fill outside the picture area or puts a character or
+//   a brush stamp where it would run past the picture's right edge;
 // - on the colour adapter and on the Hercules card, each city's marker, with
 //   either marker pattern, paints at least marker_min_pixels of the map
 //   within marker_max_reach of its seed points and marker_edge_margin or
