@@ -218,10 +218,10 @@ bool WindowHost::take_screenshot() {
     // A second F12 within the same second gets its own names.
     for (int n = 2; std::filesystem::exists(names.card) && n < 100; ++n)
         names = screenshot_names(options_.screenshot_folder, std::string(stamp) + "-" + std::to_string(n));
-    std::error_code ec;
-    std::filesystem::create_directories(options_.screenshot_folder, ec);
+    // Folders made on the way (the player's folder, say) are the owner's alone.
+    bool made = pc::make_private_folders(options_.screenshot_folder);
     Size tall = four_by_three({picture_w_, picture_h_});
-    bool ok = !ec && options_.write_png(picture_w_, picture_h_, picture_, names.card) &&
+    bool ok = made && options_.write_png(picture_w_, picture_h_, picture_, names.card) &&
               options_.write_png(tall.w, tall.h, stretched(picture_w_, picture_h_, picture_, tall), names.four_by_three);
     if (ok) {
         last_screenshot_ = names;

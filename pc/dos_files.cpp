@@ -136,19 +136,28 @@ void DosFiles::warn_saves_lost(const std::string& why) {
     std::fprintf(stderr, "hideout: saves and high scores will not be kept: %s\n", why.c_str());
 }
 
+bool make_private_folders(const std::filesystem::path& folder, std::string* why) {
+    auto failed = [&](const std::filesystem::path& at, int error) {
+        if (why) *why = reason("cannot make", at, error);
+        return false;
+    };
+    int error = 0;
+    auto base = existing_ancestor(folder, error);
+    if (error) return failed(folder, error);
+    if (base == folder) return true;  // there already (a folder, or a link to one)
+    // Each missing folder from the top down, for its owner only.
+    std::vector<std::filesystem::path> missing;
+    for (auto p = folder; p != base && !p.empty(); p = p.parent_path()) missing.push_back(p);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) return failed(*it, errno);
+    return true;
+}
+
 bool DosFiles::make_saves_folder() {
     if (!split_) return true;
     if (saves_folder_.empty()) return warn_saves_lost("there is no folder for them"), false;
-    int error = 0;
-    auto base = existing_ancestor(saves_folder_, error);
-    if (error) return warn_saves_lost(reason("cannot make", saves_folder_, error)), false;
-    if (base == saves_folder_) return true;  // there already (a folder, or a link to one)
-    // Each missing folder from the top down, for its owner only.
-    std::vector<std::filesystem::path> missing;
-    for (auto p = saves_folder_; p != base && !p.empty(); p = p.parent_path()) missing.push_back(p);
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
-            return warn_saves_lost(reason("cannot make", *it, errno)), false;
+    std::string why;
+    if (!make_private_folders(saves_folder_, &why)) return warn_saves_lost(why), false;
     return true;
 }
 

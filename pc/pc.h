@@ -23,6 +23,12 @@ enum class MachineKind { cga, pcjr, hercules, mda };
 std::optional<MachineKind> parse_machine_kind(std::string_view name);
 std::string_view machine_kind_name(MachineKind kind);
 
+// Makes `folder` and every missing folder above it, each readable by its
+// owner only, as the base directory rules ask of the player's folders.
+// True when the folder is there afterwards (or a link to one); otherwise
+// `why`, when given, says which folder could not be made and why.
+bool make_private_folders(const std::filesystem::path& folder, std::string* why = nullptr);
+
 // Thrown by the DOS terminate service; the program's entry catches it and
 // returns the status to the operating system.
 struct ProgramExit {

@@ -272,6 +272,9 @@ TEST_F(WindowHostTest, F12WritesTheCardPictureAndA4To3Copy) {
     auto shot = window->last_screenshot();
     ASSERT_FALSE(shot.card.empty());
     EXPECT_EQ(shot.card.parent_path(), shots.path() / "Hideout");
+    // A folder it had to make is the player's alone.
+    EXPECT_EQ(std::filesystem::status(shots.path() / "Hideout").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
     EXPECT_EQ(png_size(shot.card), (Size{320, 200}));
     EXPECT_EQ(png_size(shot.four_by_three), (Size{320, 240}));
     EXPECT_NE(window->title().find(shot.card.string()), std::string::npos) << window->title();
