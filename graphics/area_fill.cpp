@@ -12,6 +12,9 @@ namespace {
 // queue entries, so reaching it ends the fill like a full queue.
 constexpr uint32_t fill_entry_limit = 1u << 20;
 
+// Whether any of the byte's four 2-bit pixels is 3.
+constexpr bool has_colour_3(uint8_t b) { return (b & (b >> 1) & 0x55) != 0; }
+
 struct FillRow {
     uint8_t* video;
     uint16_t address;
@@ -61,6 +64,11 @@ Fill::Run Fill::fill_span(const FillRow& row, int p) const {
             left -= 8;
             continue;
         }
+        // Inside a cell a byte of four 3s is passed at once.
+        if ((left & 7) == 4 && row.byte(left - 4) == 0xFF) {
+            left -= 4;
+            continue;
+        }
         if (row.pixel(left - 1) != 3) break;
         --left;
     }
@@ -75,18 +83,27 @@ Fill::Run Fill::fill_span(const FillRow& row, int p) const {
                 right += 8;
                 continue;
             }
+        } else if ((right & 7) == 3 && row.byte(right + 1) == 0xFF) {
+            right += 4;
+            continue;
         }
         if (row.pixel(right + 1) != 3) break;
         ++right;
     }
-    // Paint left..right with the row's bitmap, a byte at a time.
-    for (int q = left; q <= right;) {
-        int first = q & 3;
-        int last = (q >> 2) == (right >> 2) ? (right & 3) : 3;
+    // Paint left..right with the row's bitmap: the part bytes at the ends
+    // through a mask, the whole bytes between at once.
+    auto paint = [&](int q, int first, int last) {
         uint8_t mask = static_cast<uint8_t>((0xFFu >> (2 * first)) & (0xFFu << (2 * (3 - last))));
         uint8_t& byte = row.byte(q);
         byte = static_cast<uint8_t>((byte & ~mask) | (row.bitmap & mask));
-        q += last - first + 1;
+    };
+    int first_byte = left >> 2, last_byte = right >> 2;
+    if (first_byte == last_byte) {
+        paint(left, left & 3, right & 3);
+    } else {
+        paint(left, left & 3, 3);
+        for (int b = first_byte + 1; b < last_byte; ++b) row.byte(4 * b) = row.bitmap;
+        paint(right, 0, right & 3);
     }
     return {left, right};
 }
@@ -110,6 +127,9 @@ bool Fill::examine_head() {
     FillRow row = row_at(r);
     int c = h_left;
     for (;;) {
+        // Whole bytes without a pixel of colour 3 are passed at once; the
+        // loop below would only step over them.
+        while ((c & 3) == 0 && c + 3 < h_right && !has_colour_3(row.byte(c))) c += 4;
         if (row.pixel(c) == 3) {
             // A run of this row that is already painted and still waits in
             // the queue, looking the other way?

@@ -1,5 +1,7 @@
 #include "graphics/brushes.h"
 
+#include <cstring>
+
 #include "graphics/picture_font.h"
 #include "graphics/plotting.h"
 #include "machine/machine.h"
@@ -87,8 +89,14 @@ void fill_window(Machine& m) {
     // An inverted window (left beyond right, top below bottom) is empty.
     for (unsigned r = s.window_top; r <= s.window_bottom; ++r) {
         RowSpot row = locate_row(m, static_cast<uint16_t>(r));
-        for (unsigned c = s.window_left; c <= s.window_right; ++c)
-            video[static_cast<uint16_t>(row.address + c)] = row.bitmap;
+        if (s.window_left > s.window_right) continue;
+        size_t start = row.address + s.window_left, length = s.window_right - s.window_left + 1u;
+        if (start + length <= 0x10000) {
+            std::memset(video + start, row.bitmap, length);  // the usual case: the run does not wrap
+        } else {
+            for (unsigned c = s.window_left; c <= s.window_right; ++c)
+                video[static_cast<uint16_t>(row.address + c)] = row.bitmap;
+        }
     }
 }
 

@@ -11,7 +11,9 @@ RowSpot locate_row(const Machine& m, uint16_t y) {
     const auto& g = m.geometry;
     uint16_t scan_line = static_cast<uint16_t>(y + g.row_origin);
     uint8_t bitmap = (scan_line & 1) ? m.picture.odd_row_bitmap : m.picture.even_row_bitmap;
-    return {g.clamped_row_address(scan_line), bitmap_byte(m, bitmap)};
+    // bitmap_byte, at hand: fills look up every row they touch.
+    uint8_t byte = bitmap < pattern_bitmap_count ? static_cast<uint8_t>(m.patterns.bitmaps[bitmap]) : 0;
+    return {g.clamped_row_address(scan_line), byte};
 }
 
 ColumnSpot locate_column(const Machine& m, uint16_t x) {
@@ -19,18 +21,37 @@ ColumnSpot locate_column(const Machine& m, uint16_t x) {
     return {static_cast<uint16_t>(screen_x >> 2), static_cast<uint8_t>(screen_x & 3)};
 }
 
-void plot_pixel(Machine& m, uint16_t x, uint16_t y) {
-    if (y > m.picture.window_bottom || x >= 280) return;
-    RowSpot row = locate_row(m, y);
-    ColumnSpot column = locate_column(m, x);
-    uint8_t& byte = m.pc.video(m.geometry.video_segment)[static_cast<uint16_t>(row.address + column.byte_column)];
-    unsigned shift = 6 - 2 * column.pixel;
-    byte = static_cast<uint8_t>((byte & ~(3u << shift)) | ((m.picture.pen_colour & 3u) << shift));
-}
+namespace {
+
+// plot_pixel with what it reads of the machine looked up once, for the
+// loops that plot many points.
+struct Plotter {
+    explicit Plotter(Machine& m)
+        : g(m.geometry), video(m.pc.video(m.geometry.video_segment)), bottom(m.picture.window_bottom),
+          colour(m.picture.pen_colour & 3u) {}
+    void plot(uint16_t x, uint16_t y) const {
+        if (y > bottom || x >= 280) return;
+        // The row's address as locate_row finds it; a point needs no bitmap.
+        uint16_t address = g.clamped_row_address(static_cast<uint16_t>(y + g.row_origin));
+        uint16_t screen_x = static_cast<uint16_t>(x + g.picture_origin_x);
+        uint8_t& byte = video[static_cast<uint16_t>(address + (screen_x >> 2))];
+        unsigned shift = 6 - 2 * (screen_x & 3);
+        byte = static_cast<uint8_t>((byte & ~(3u << shift)) | (colour << shift));
+    }
+    const graphics::DisplayGeometry& g;
+    uint8_t* video;
+    uint8_t bottom;
+    unsigned colour;
+};
+
+}  // namespace
+
+void plot_pixel(Machine& m, uint16_t x, uint16_t y) { Plotter(m).plot(x, y); }
 
 void draw_line(Machine& m, uint16_t x2, uint16_t y2) {
     auto& s = m.picture;
-    plot_pixel(m, s.pen_x, s.pen_y);
+    const Plotter plotter(m);
+    plotter.plot(s.pen_x, s.pen_y);
     int x_step = x2 > s.pen_x ? 1 : -1;
     int y_step = y2 > s.pen_y ? 1 : -1;
     int dx = std::abs(int{x2} - int{s.pen_x});
@@ -49,7 +70,7 @@ void draw_line(Machine& m, uint16_t x2, uint16_t y2) {
             s.pen_x = static_cast<uint16_t>(s.pen_x + x_step);
             if (minor_step) s.pen_y = static_cast<uint16_t>(s.pen_y + y_step);
         }
-        plot_pixel(m, s.pen_x, s.pen_y);
+        plotter.plot(s.pen_x, s.pen_y);
     }
 }
 

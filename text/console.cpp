@@ -1,5 +1,7 @@
 #include "text/console.h"
 
+#include <cstring>
+
 #include "machine/machine.h"
 #include "text/console_font.h"
 
@@ -76,7 +78,12 @@ void clear_text_window(Machine& m) {
     uint8_t* video = m.pc.video(g.video_segment);
     for (uint16_t row = 160; row < 200; ++row) {
         uint16_t line = g.row_address(row);
-        for (uint16_t b = 0; b < g.row_last_word + 2u; ++b) video[static_cast<uint16_t>(line + b)] = 0;
+        size_t length = g.row_last_word + 2u;
+        if (line + length <= 0x10000) {
+            std::memset(video + line, 0, length);  // the usual case: the line does not wrap
+        } else {
+            for (uint16_t b = 0; b < length; ++b) video[static_cast<uint16_t>(line + b)] = 0;
+        }
     }
     m.pc.touch_video();
     set_cursor(m, 20, 0);

@@ -1,5 +1,7 @@
 #include "text/messages.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 #include "machine/machine.h"
@@ -57,8 +59,11 @@ void decode_message(std::span<const uint8_t> bytes, MessageSink& sink) {
 std::span<const uint8_t> area_message(const rules::CaseData& data, uint16_t number) {
     std::span<const uint8_t> bytes(data.bytes);
     size_t at = data.message_directory();
-    for (unsigned skipped = 0; skipped < number && at < bytes.size(); ++at)
-        if (bytes[at] == 0) ++skipped;
+    // Each message ends with a zero byte: skip `number` of them.
+    for (unsigned skipped = 0; skipped < number && at < bytes.size(); ++skipped) {
+        const void* zero = std::memchr(bytes.data() + at, 0, bytes.size() - at);
+        at = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes.data()) + 1 : bytes.size();
+    }
     if (at >= bytes.size()) return {};
     return bytes.subspan(at);
 }

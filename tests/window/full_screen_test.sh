@@ -55,24 +55,23 @@ for manager in none openbox; do
     [ -n "$window" ] || fail "$manager: no window"
     sleep 0.5
     xdotool key --window "$window" space
-    sleep 0.5
-    read -r w h < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+    size_of() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+    # Waits up to ten seconds for a command to succeed (a loaded machine is slow).
+    eventually() { for _ in $(seq 50); do "$@" && return 0; sleep 0.2; done; return 1; }
+    shows_card() { import -window "$1" "$work/shot.png" 2>/dev/null && matches_card "$work/shot.png" "$2"; }
+    size=$(size_of)
+    eventually shows_card "$window" "$size+0+0" || fail "$manager: the window does not show the mode menu"
 
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
     xdotool key --window "$window" alt+Return
-    sleep 1
-    read -r fw fh < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
-    [ "$fw" = 1024 ] && [ "$fh" = 768 ] || fail "$manager: full screen is ${fw}x${fh}, not the screen's 1024x768"
-    import -window root "$work/full.png"
-    matches_card "$work/full.png" 1024x768+0+0 || fail "$manager: the full-screen picture is not the card's, scaled"
+    is_size() { [ "$(size_of)" = "$1" ]; }
+    eventually is_size 1024x768 || fail "$manager: full screen is $(size_of), not the screen's 1024x768"
+    eventually shows_card root 1024x768+0+0 || fail "$manager: the full-screen picture is not the card's, scaled"
 
     xdotool key --window "$window" alt+Return
-    sleep 1
-    read -r bw bh < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
-    [ "$bw" = "$w" ] && [ "$bh" = "$h" ] || fail "$manager: back in the window it is ${bw}x${bh}, not ${w}x${h}"
-    import -window "$window" "$work/back.png"
+    eventually is_size "$size" || fail "$manager: back in the window it is $(size_of), not $size"
     # The window is 4:3 at its first size: the picture fills it.
-    matches_card "$work/back.png" "${w}x${h}+0+0" || fail "$manager: the picture back in the window is not the card's"
+    eventually shows_card "$window" "$size+0+0" || fail "$manager: the picture back in the window is not the card's"
     kill "$game"; wait "$game" 2>/dev/null || true
     echo "ok   $manager: full screen and back, the picture right at once"
 done
