@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "text/console.h"
+
 namespace rules {
 
 struct TextPlace {
@@ -15,8 +17,8 @@ struct TextPlace {
 
 namespace places {
 
-constexpr uint8_t console_columns = 40;
-constexpr uint8_t console_rows = 25;
+constexpr uint8_t console_columns = text::last_column + 1;
+constexpr uint8_t console_rows = text::last_row + 1;
 constexpr uint8_t last_column = console_columns - 1;
 // A two-column list: the left column ends here, the right one starts after.
 constexpr uint8_t left_half_last_column = 19;
@@ -25,7 +27,7 @@ constexpr uint8_t right_half_column = 20;
 // Pages that clear the screen start at the top; pages of the text window at
 // its first row (where clearing the text window leaves the cursor).
 constexpr TextPlace page_top{0, 0};
-constexpr TextPlace text_window{20, 0};
+constexpr TextPlace text_window{text::text_window_row, 0};
 
 // The title: the maker's word, and the credits from the text window's first row.
 constexpr TextPlace banner{12, 15};

@@ -76,7 +76,7 @@ void clear_screen(Machine& m) {
 void clear_text_window(Machine& m) {
     const auto& g = m.geometry;
     uint8_t* video = m.pc.video(g.video_segment);
-    for (uint16_t row = 160; row < 200; ++row) {
+    for (uint16_t row = 8 * text_window_row; row < 8 * (last_row + 1); ++row) {
         uint16_t line = g.row_address(row);
         size_t length = g.row_last_word + 2u;
         if (line + length <= 0x10000) {
@@ -86,7 +86,7 @@ void clear_text_window(Machine& m) {
         }
     }
     m.pc.touch_video();
-    set_cursor(m, 20, 0);
+    set_cursor(m, text_window_row, 0);
 }
 
 }  // namespace text

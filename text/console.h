@@ -12,6 +12,9 @@ namespace text {
 
 constexpr uint16_t last_column = 39;
 constexpr uint16_t last_row = 24;
+// The text window: the five rows below the picture area (scan lines 160 to
+// 199); clearing it leaves the cursor at the start of its first row.
+constexpr uint8_t text_window_row = 20;
 
 uint8_t put_char(Machine& m, uint8_t code);
 void set_cursor(Machine& m, uint8_t row, uint8_t column);
