@@ -208,7 +208,11 @@ void WindowHost::toggle_fullscreen() {
 }
 
 bool WindowHost::take_screenshot() {
-    if (!options_.write_png || options_.screenshot_folder.empty()) return false;
+    if (!options_.write_png) return false;
+    if (options_.screenshot_folder.empty()) {
+        notify("Cannot save a screenshot: there is no pictures folder or home folder");
+        return false;
+    }
     char stamp[32];
     std::time_t t = std::time(nullptr);
     std::tm local{};
