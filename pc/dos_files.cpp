@@ -348,12 +348,16 @@ bool DosFiles::keep_unusable(std::string_view name) {
         if (to >= 0) ::close(to);
     }
     ok = ok && ::rename(temporary.c_str(), kept.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    // A rename onto another link of the same file does nothing, so the
+    // temporary may still be there.
+    ::unlink(temporary.c_str());
+    if (!ok) return false;
     sync_folder(path->parent_path());
-    std::fprintf(stderr, "hideout: %s could not be used; it is kept as %s\n", path->c_str(), kept.c_str());
+    // Said once a run for each file, however often it is kept again.
+    if (std::find(kept_.begin(), kept_.end(), name) == kept_.end()) {
+        kept_.emplace_back(name);
+        std::fprintf(stderr, "hideout: %s could not be used; it is kept as %s\n", path->c_str(), kept.c_str());
+    }
     return true;
 }
 

@@ -166,6 +166,7 @@ private:
     std::function<void(std::string_view)> saved_;
     std::array<std::filesystem::path, 8> temporaries_;  // per handle, empty for a plain file
     uint16_t last_error_ = 0;
+    std::vector<std::string> kept_;  // names keep_unusable has spoken of
     unsigned opens_ = 0;
 };
 

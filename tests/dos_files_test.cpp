@@ -143,7 +143,12 @@ TEST(DosFiles, AnUnusableFileIsKeptBesideItReplacingAnOlderCopy) {
     t.folder.write("hs", bytes(235, 5));
     t.folder.write("hs.bad", bytes(10, 9));
     auto& dos = t.m().pc.files();
+    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(dos.keep_unusable("hs"));
+    EXPECT_TRUE(dos.keep_unusable("hs"));  // kept again, said once
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("hs could not be used; it is kept as "), std::string::npos) << said;
+    EXPECT_EQ(said.find("hs.bad"), said.rfind("hs.bad")) << said;
     EXPECT_EQ(t.folder.read("hs.bad"), bytes(235, 5));
     EXPECT_TRUE(store(t, "hs", bytes(234, 0)));
     EXPECT_EQ(t.folder.read("hs.bad"), bytes(235, 5));
