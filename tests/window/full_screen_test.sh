@@ -36,7 +36,8 @@ free_display() {
     done
 }
 
-for manager in none openbox; do
+for run in none:software openbox:software none:accelerated; do
+    manager=${run%%:*} renderer=${run##*:}
     display=$(free_display)
     Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     pids+=($!)
@@ -47,12 +48,12 @@ for manager in none openbox; do
         pids+=($!)
         sleep 1
     fi
-    "$build/hideout" --dir "$work/game" >/dev/null 2>&1 &
+    "$build/hideout" --dir "$work/game" --renderer "$renderer" >/dev/null 2>&1 &
     game=$!
     pids+=($game)
     window=
     for _ in $(seq 100); do window=$(xdotool search --name '^Hideout' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
-    [ -n "$window" ] || fail "$manager: no window"
+    [ -n "$window" ] || fail "$manager, $renderer: no window"
     sleep 0.5
     xdotool key --window "$window" space
     size_of() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
@@ -60,18 +61,18 @@ for manager in none openbox; do
     eventually() { for _ in $(seq 50); do "$@" && return 0; sleep 0.2; done; return 1; }
     shows_card() { import -window "$1" "$work/shot.png" 2>/dev/null && matches_card "$work/shot.png" "$2"; }
     size=$(size_of)
-    eventually shows_card "$window" "$size+0+0" || fail "$manager: the window does not show the mode menu"
+    eventually shows_card "$window" "$size+0+0" || fail "$manager, $renderer: the window does not show the mode menu"
 
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
     xdotool key --window "$window" alt+Return
     is_size() { [ "$(size_of)" = "$1" ]; }
-    eventually is_size 1024x768 || fail "$manager: full screen is $(size_of), not the screen's 1024x768"
-    eventually shows_card root 1024x768+0+0 || fail "$manager: the full-screen picture is not the card's, scaled"
+    eventually is_size 1024x768 || fail "$manager, $renderer: full screen is $(size_of), not the screen's 1024x768"
+    eventually shows_card root 1024x768+0+0 || fail "$manager, $renderer: the full-screen picture is not the card's, scaled"
 
     xdotool key --window "$window" alt+Return
-    eventually is_size "$size" || fail "$manager: back in the window it is $(size_of), not $size"
+    eventually is_size "$size" || fail "$manager, $renderer: back in the window it is $(size_of), not $size"
     # The window is 4:3 at its first size: the picture fills it.
-    eventually shows_card "$window" "$size+0+0" || fail "$manager: the picture back in the window is not the card's"
+    eventually shows_card "$window" "$size+0+0" || fail "$manager, $renderer: the picture back in the window is not the card's"
     kill "$game"; wait "$game" 2>/dev/null || true
-    echo "ok   $manager: full screen and back, the picture right at once"
+    echo "ok   $manager, $renderer renderer: full screen and back, the picture right at once"
 done
