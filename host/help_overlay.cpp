@@ -50,7 +50,11 @@ void draw_help(int width, int height, std::span<uint8_t> rgb, const HelpFont& fo
     const int x0 = (width - panel_w) / 2;
     const int y0 = (height - panel_h) / 2;
 
-    constexpr uint8_t panel[3] = {0x00, 0x00, 0x40};
+    // Dark blue on the colour card; on the monochrome card's wider lines a
+    // dark grey panel keeps to the monitor's one colour.
+    constexpr uint8_t colour_panel[3] = {0x00, 0x00, 0x40};
+    constexpr uint8_t mono_panel[3] = {0x20, 0x20, 0x20};
+    const uint8_t* panel = width >= 640 ? mono_panel : colour_panel;
     constexpr uint8_t ink[3] = {0xFF, 0xFF, 0xFF};
     auto put = [&](int x, int y, const uint8_t* colour) {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
