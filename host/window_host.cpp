@@ -142,6 +142,10 @@ bool WindowHost::open(pc::MachineKind kind) {
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     Uint32 flags = options_.renderer == Renderer::software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (window_ && !renderer_ && options_.renderer == Renderer::accelerated) {
+        std::fprintf(stderr, "hideout: no accelerated renderer (%s); drawing in software\n", SDL_GetError());
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer_)
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, card_.w, card_.h);
     if (!texture_) return refuse(SDL_GetError());
