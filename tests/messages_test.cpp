@@ -146,6 +146,27 @@ TEST(PrintMessage, AreaLookupStaysInsideTheCaseData) {
     expect_printed(m, "aaa");
 }
 
+TEST(PrintMessage, AreaLookupCountsZerosToTheLastByte) {
+    // Zero bytes close together and at the very end, where the lookup's
+    // eight-byte steps give way to single bytes.
+    rules::CaseData data;
+    data.bytes.fill(0x42);
+    const size_t size = rules::CaseData::size, start = size - 40;
+    const size_t zeros[] = {start + 3, start + 4, start + 11, start + 12, start + 13, start + 30, size - 1};
+    for (size_t z : zeros) data.bytes[z] = 0;
+    data.set_message_directory(static_cast<uint16_t>(start));
+    for (unsigned n = 0; n <= 9; ++n) {
+        auto message = text::area_message(data, static_cast<uint16_t>(n));
+        size_t expected = n == 0 ? start : n <= 6 ? zeros[n - 1] + 1 : size;  // past the last zero: nothing
+        if (expected >= size) {
+            EXPECT_TRUE(message.empty()) << n;
+        } else {
+            ASSERT_FALSE(message.empty()) << n;
+            EXPECT_EQ(static_cast<size_t>(message.data() - data.bytes.data()), expected) << n;
+        }
+    }
+}
+
 void put_word(std::vector<uint8_t>& s, size_t at, size_t value) {
     s[at] = static_cast<uint8_t>(value);
     s[at + 1] = static_cast<uint8_t>(value >> 8);

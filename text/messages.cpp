@@ -59,11 +59,23 @@ void decode_message(std::span<const uint8_t> bytes, MessageSink& sink) {
 std::span<const uint8_t> area_message(const rules::CaseData& data, uint16_t number) {
     std::span<const uint8_t> bytes(data.bytes);
     size_t at = data.message_directory();
-    // Each message ends with a zero byte: skip `number` of them.
-    for (unsigned skipped = 0; skipped < number && at < bytes.size(); ++skipped) {
-        const void* zero = std::memchr(bytes.data() + at, 0, bytes.size() - at);
-        at = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes.data()) + 1 : bytes.size();
+    // Each message ends with a zero byte: skip `number` of them, eight bytes
+    // at a time while the wanted zero lies further on.
+    unsigned left = number;
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    while (left > 0 && at + 8 <= bytes.size()) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        // The top bit of each zero byte, and of no other.
+        uint64_t zeros = ~(((word & low7) + low7) | word | low7);
+        // One bit a byte, summed into the top byte.
+        auto count = static_cast<unsigned>(((zeros >> 7) * 0x0101010101010101ull) >> 56);
+        if (count >= left) break;
+        left -= count;
+        at += 8;
     }
+    for (; left > 0 && at < bytes.size(); ++at)
+        if (bytes[at] == 0) --left;
     if (at >= bytes.size()) return {};
     return bytes.subspan(at);
 }
