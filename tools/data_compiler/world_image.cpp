@@ -15,7 +15,6 @@ namespace {
 using rules::CaseData;
 
 constexpr unsigned max_message_number = 0x37F;
-constexpr size_t landmark_record_size = 16;
 
 std::string place(const SourceLocation& where) { return where.file + ":" + std::to_string(where.line); }
 
