@@ -347,6 +347,24 @@ try {
     await page.close();
   }
 
+  // Another machine restarts the program: once a key was pressed, the page
+  // asks first, and a "no" keeps the game where it is.
+  {
+    const page = await newPage(browser);
+    await page.goto(`${origin}/?machine=cga`);
+    await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
+    await pressKeys(page, ["x"]);
+    page.removeAllListeners("dialog");
+    let asked = false;
+    page.on("dialog", (d) => { asked = true; d.dismiss(); });
+    const before = page.url();
+    await page.select("#machine", "hercules");
+    await new Promise((r) => setTimeout(r, 300));
+    check(asked && page.url() === before && (await page.$eval("#machine", (e) => e.value)) === "cga",
+          "changing the machine during a game asks first, and a no keeps the game");
+    await page.close();
+  }
+
   check(errors.length === 0, "no errors on the console" + (errors.length ? ": " + errors.join(" | ") : ""));
 } finally {
   await browser.close();
