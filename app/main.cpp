@@ -19,7 +19,7 @@
 #include "host/key_script.h"
 #include "host/recording_host.h"
 #include "host/window_host.h"
-#include "machine/file_request.h"
+#include "machine/file_records.h"
 #include "machine/machine.h"
 #include "resident_store.h"
 #include "startup/startup.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/file_request.h"
+#include "machine/file_records.h"
 
 struct Machine;
 

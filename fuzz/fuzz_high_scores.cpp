@@ -7,8 +7,7 @@
 
 #include "fuzz_support.h"
 #include "host/headless_host.h"
-#include "machine/high_score_table.h"
-#include "rules/high_score_table.h"
+#include "machine/high_score_records.h"
 #include "rules/high_scores.h"
 
 namespace {

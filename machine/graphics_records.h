@@ -1,6 +1,6 @@
 // The graphics subsystem's records: where things lie in video memory on the
-// chosen card, the pattern tables, and the picture memory. The functions over
-// them live in graphics/.
+// chosen card, the picture interpreter's pen and window, the pattern tables,
+// and the picture memory. The functions over them live in graphics/.
 #pragma once
 
 #include <array>
@@ -38,6 +38,25 @@ struct DisplayGeometry {
     uint16_t clamped_row_address(uint16_t scan_line) const {
         return row_table[scan_line >= row_limit ? row_limit : scan_line];
     }
+};
+
+// The picture interpreter's state, shared by the drawing primitives.
+struct PictureState {
+    uint16_t pen_x = 140;
+    uint16_t pen_y = 6;
+    uint8_t pen_colour = 0;
+    uint16_t text_x = 0;
+    uint16_t text_y = 0;
+    uint8_t brush_size = 5;
+    uint8_t picture_stop = 0;
+    uint8_t pattern_number = 0;
+    uint8_t xor_glyphs = 0;
+    uint8_t odd_row_bitmap = 0;
+    uint8_t even_row_bitmap = 0;
+    uint8_t window_left = 5;
+    uint8_t window_right = 74;
+    uint8_t window_top = 0;
+    uint8_t window_bottom = 159;
 };
 
 constexpr unsigned pattern_bitmap_count = 198;

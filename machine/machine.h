@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <span>
 
-#include "machine/file_request.h"
+#include "machine/file_records.h"
 #include "machine/game_records.h"
 #include "machine/graphics_records.h"
-#include "machine/picture_state.h"
-#include "machine/rules_state.h"
+#include "machine/rules_records.h"
 #include "machine/text_records.h"
 #include "pc/pc.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/pc.h"
+#include "pc/dos_files.h"
 
 namespace pc {
 

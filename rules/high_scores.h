@@ -1,12 +1,36 @@
-// The high-score entry at the end of a game: the results go into the table
-// of the game's mode, "hs" is stored, and the three tables are shown.
+// Everything the rules do with the high scores, "hs" (its layout is in
+// machine/high_score_records.h): checking a file, entering a game's results,
+// reading and storing the file, and the screen at the end of a game, where
+// the results go into the table of the game's mode, "hs" is stored, and the
+// three tables are shown.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "machine/high_score_records.h"
 #include "rules/screens.h"
 
 struct Machine;
 
 namespace rules {
+
+struct GameState;
+
+// True when the bytes can stand as the table: exactly 234 of them, and the
+// three team entries point to the three different name blocks.
+bool high_score_file_sound(std::span<const uint8_t> bytes);
+
+// The table a game of this mode enters: its offset in the file.
+size_t table_offset_for_mode(uint16_t game_mode);
+
+// A final total as the tables hold it: 16 bits, capped at 65535.
+uint16_t table_score(uint32_t total);
+
+// Enters the finished game's results: one team entrant with score[0], or
+// one entrant per player from last_player down to 0.
+void enter_results(HighScoreTable& table, const GameState& g);
 
 Screen enter_high_scores(Machine& m);
 

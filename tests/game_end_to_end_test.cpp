@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "game_script.h"
-#include "rules/high_score_table.h"
+#include "rules/high_scores.h"
 #include "rules/site_visit.h"
 #include "rules/totals.h"
 

@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "rules/high_score_table.h"
 #include "rules/high_scores.h"
 #include "rules_fixture.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/key_script.h"
-#include "machine/file_request.h"
+#include "machine/file_records.h"
 #include "machine/game_records.h"
 #include "machine/machine.h"
 #include "resident_store.h"

@@ -1,4 +1,4 @@
-#include "machine/high_score_table.h"
+#include "machine/high_score_records.h"
 
 #include <cstring>
 

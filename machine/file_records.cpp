@@ -1,4 +1,4 @@
-#include "machine/file_request.h"
+#include "machine/file_records.h"
 
 namespace files {
 

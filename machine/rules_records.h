@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/high_score_table.h"
+#include "machine/high_score_records.h"
 
 namespace rules {
 
