@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "tools/data_compiler/draw_check.h"
+#include "tools/world_compiler/draw_check.h"
 #include "rules/setup.h"
 #include "machine/machine.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/data_compiler/diagnostics.h"
-#include "tools/data_compiler/screen_layout.h"
-#include "tools/data_compiler/world_image.h"
-#include "tools/data_compiler/world_sources.h"
+#include "tools/world_sources/diagnostics.h"
+#include "tools/world_compiler/screen_layout.h"
+#include "tools/world_compiler/world_image.h"
+#include "tools/world_sources/world_sources.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "test_support.h"
 #include "test_world.h"
-#include "tools/data_compiler/compile_world.h"
-#include "tools/data_compiler/random_table_fill.h"
-#include "tools/data_compiler/world_content.h"
-#include "tools/data_compiler/world_sources.h"
+#include "tools/world_compiler/compile_world.h"
+#include "tools/world_compiler/random_table_fill.h"
+#include "tools/world_compiler/world_content.h"
+#include "tools/world_sources/world_sources.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "machine/game_records.h"
 #include "text/message_charset.h"
 #include "text/messages.h"
-#include "tools/data_compiler/message_pack.h"
+#include "tools/message_pack/message_pack.h"
 
 namespace {
 

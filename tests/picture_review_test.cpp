@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "picture_review.h"
-#include "picture_tool.h"
+#include "tools/picture_tool/picture_review.h"
+#include "tools/picture_tool/picture_tool.h"
 #include "test_support.h"
 
 namespace {

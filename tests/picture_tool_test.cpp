@@ -10,7 +10,7 @@
 #include "graphics/picture.h"
 #include "graphics/picture_files.h"
 #include "picture_support.h"
-#include "picture_tool.h"
+#include "tools/picture_tool/picture_tool.h"
 #include "test_support.h"
 
 namespace {

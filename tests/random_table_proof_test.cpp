@@ -4,7 +4,7 @@
 
 #include "machine/game_records.h"
 #include "test_world.h"
-#include "tools/data_compiler/random_table_proof.h"
+#include "tools/world_compiler/random_table_proof.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "tools/data_compiler/screen_layout.h"
+#include "tools/world_compiler/screen_layout.h"
 
 namespace {
 

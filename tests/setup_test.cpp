@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "tools/data_compiler/draw_check.h"
+#include "tools/world_compiler/draw_check.h"
 #include "rules/draw_limit.h"
 #include "rules/setup.h"
 #include "rules_fixture.h"

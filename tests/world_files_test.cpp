@@ -8,7 +8,7 @@
 
 #include "rules/case_data.h"
 #include "test_world.h"
-#include "tools/data_compiler/message_pack.h"
+#include "tools/message_pack/message_pack.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "picture_assembly.h"
+#include "tools/picture_tool/picture_assembly.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "picture_review.h"
+#include "tools/picture_tool/picture_review.h"
 
 #include <algorithm>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "picture_assembly.h"
+#include "tools/picture_tool/picture_assembly.h"
 
 namespace picture_tool {
 

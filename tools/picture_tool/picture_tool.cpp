@@ -1,4 +1,4 @@
-#include "picture_tool.h"
+#include "tools/picture_tool/picture_tool.h"
 
 #include <algorithm>
 #include <fstream>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/screen_capture.h"
-#include "picture_assembly.h"
+#include "tools/picture_tool/picture_assembly.h"
 #include "pc/pc.h"
 
 namespace picture_tool {

@@ -1,11 +1,11 @@
-#include "review_commands.h"
+#include "tools/picture_tool/review_commands.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <memory>
 
-#include "picture_review.h"
+#include "tools/picture_tool/picture_review.h"
 
 namespace picture_tool {
 

@@ -1,4 +1,4 @@
-#include "tools/data_compiler/message_pack.h"
+#include "tools/message_pack/message_pack.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 // that currencies can be told apart, and that the flights make one network.
 #pragma once
 
-#include "tools/data_compiler/diagnostics.h"
-#include "tools/data_compiler/world_sources.h"
+#include "tools/world_sources/diagnostics.h"
+#include "tools/world_sources/world_sources.h"
 
 namespace data_tools {
 

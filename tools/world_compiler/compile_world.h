@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "tools/data_compiler/diagnostics.h"
-#include "tools/data_compiler/world_image.h"
+#include "tools/world_sources/diagnostics.h"
+#include "tools/world_compiler/world_image.h"
 
 namespace data_tools {
 

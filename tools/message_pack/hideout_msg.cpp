@@ -10,7 +10,7 @@
 #include "rules/case_data.h"
 #include "machine/game_records.h"
 #include "text/messages.h"
-#include "tools/data_compiler/message_pack.h"
+#include "tools/message_pack/message_pack.h"
 
 namespace {
 

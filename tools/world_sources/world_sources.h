@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/data_compiler/diagnostics.h"
+#include "tools/world_sources/diagnostics.h"
 
 namespace data_tools {
 

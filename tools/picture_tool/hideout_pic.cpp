@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "picture_tool.h"
-#include "review_commands.h"
+#include "tools/picture_tool/picture_tool.h"
+#include "tools/picture_tool/review_commands.h"
 
 namespace {
 

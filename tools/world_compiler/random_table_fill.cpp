@@ -1,4 +1,4 @@
-#include "tools/data_compiler/random_table_fill.h"
+#include "tools/world_compiler/random_table_fill.h"
 
 #include "machine/game_records.h"
 

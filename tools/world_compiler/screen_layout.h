@@ -4,8 +4,8 @@
 // it and with the widest value of every field.
 #pragma once
 
-#include "tools/data_compiler/diagnostics.h"
-#include "tools/data_compiler/world_sources.h"
+#include "tools/world_sources/diagnostics.h"
+#include "tools/world_sources/world_sources.h"
 
 namespace data_tools {
 

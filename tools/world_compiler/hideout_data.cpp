@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "tools/data_compiler/compile_world.h"
+#include "tools/world_compiler/compile_world.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/data_compiler/world_sources.h"
+#include "tools/world_sources/world_sources.h"
 
 #include <toml++/toml.h>
 

@@ -1,11 +1,11 @@
-#include "tools/data_compiler/compile_world.h"
+#include "tools/world_compiler/compile_world.h"
 
 #include <cstdio>
 
-#include "tools/data_compiler/random_table_proof.h"
-#include "tools/data_compiler/screen_layout.h"
-#include "tools/data_compiler/world_content.h"
-#include "tools/data_compiler/world_sources.h"
+#include "tools/world_compiler/random_table_proof.h"
+#include "tools/world_compiler/screen_layout.h"
+#include "tools/world_compiler/world_content.h"
+#include "tools/world_sources/world_sources.h"
 
 namespace data_tools {
 

@@ -1,4 +1,4 @@
-#include "tools/data_compiler/draw_check.h"
+#include "tools/world_compiler/draw_check.h"
 
 #include <atomic>
 #include <cstring>

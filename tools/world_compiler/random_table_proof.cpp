@@ -1,10 +1,10 @@
-#include "tools/data_compiler/random_table_proof.h"
+#include "tools/world_compiler/random_table_proof.h"
 
 #include <algorithm>
 
-#include "tools/data_compiler/draw_check.h"
+#include "tools/world_compiler/draw_check.h"
 #include "machine/game_records.h"
-#include "tools/data_compiler/random_table_fill.h"
+#include "tools/world_compiler/random_table_fill.h"
 
 namespace data_tools {
 

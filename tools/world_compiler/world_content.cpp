@@ -1,4 +1,4 @@
-#include "tools/data_compiler/world_content.h"
+#include "tools/world_compiler/world_content.h"
 
 #include <algorithm>
 #include <cctype>

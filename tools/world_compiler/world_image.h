@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/data_compiler/diagnostics.h"
-#include "tools/data_compiler/world_sources.h"
+#include "tools/world_sources/diagnostics.h"
+#include "tools/world_sources/world_sources.h"
 
 namespace data_tools {
 

@@ -1,4 +1,4 @@
-#include "tools/data_compiler/world_image.h"
+#include "tools/world_compiler/world_image.h"
 
 #include <algorithm>
 #include <map>
@@ -6,7 +6,7 @@
 
 #include "machine/game_records.h"
 #include "text/messages.h"
-#include "tools/data_compiler/message_pack.h"
+#include "tools/message_pack/message_pack.h"
 
 namespace data_tools {
 

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "tools/data_compiler/world_sources.h"
+#include "tools/world_sources/world_sources.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes the header of the fixed messages' names"};

@@ -1,4 +1,4 @@
-#include "tools/data_compiler/screen_layout.h"
+#include "tools/world_compiler/screen_layout.h"
 
 #include <array>
 #include <map>
