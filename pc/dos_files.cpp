@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,10 @@ namespace pc {
 
 namespace {
 
+// An unusable file larger than this is moved aside rather than copied where
+// the file system has no second links.
+constexpr off_t largest_copy = 1 << 20;
+
 // A temporary beside the file NAME is ".NAME-" and six letters or digits.
 constexpr size_t temporary_name_size = 10;
 
@@ -26,9 +31,19 @@ bool is_temporary_name(const std::string& entry, const std::vector<std::string>&
     });
 }
 
+// Whether `fd` is still the file at `path` (nobody removed or replaced it).
+bool still_at(int fd, const std::filesystem::path& path) {
+    struct stat open_file {}, named {};
+    return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+           open_file.st_ino == named.st_ino;
+}
+
 // Creates a file of a fresh name ".NAME-xxxxxx" in `folder`: exclusively, so
 // whatever already lies at a name (a file, a link, a folder) is never
-// followed, truncated or reused. The descriptor, or -1.
+// followed, truncated or reused. The file is locked (an advisory lock held
+// for as long as it is open) so that another copy of the program sweeping
+// the folder for temporaries a crash left leaves it alone. The descriptor,
+// or -1.
 int create_unique(const std::filesystem::path& folder, std::string_view name, std::filesystem::path& made) {
     static uint64_t counter = 0;
     uint64_t seed = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
@@ -42,9 +57,27 @@ int create_unique(const std::filesystem::path& folder, std::string_view name, st
         for (int i = 0; i < 6; ++i, x /= 36) entry += "abcdefghijklmnopqrstuvwxyz0123456789"[x % 36];
         made = folder / entry;
         int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        // A sweep may have taken the file in the moment between its making
+        // and its lock: then it is gone, and another name is tried.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && still_at(fd, made)) return fd;
+        ::close(fd);
     }
     return -1;
+}
+
+// Removes the temporary at `path` if no running program holds it open.
+void remove_if_abandoned(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st {};
+    // Locked, the name is checked again: it must still be this file.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && still_at(fd, path))
+        ::unlink(path.c_str());
+    ::close(fd);
 }
 
 bool write_all(int fd, const uint8_t* bytes, size_t count) {
@@ -167,7 +200,7 @@ void DosFiles::remove_stale_temporaries() const {
     for (std::filesystem::directory_iterator it(saves_folder_, ec), end; !ec && it != end; it.increment(ec)) {
         if (!is_temporary_name(it->path().filename().string(), allowed_)) continue;
         struct stat st {};
-        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) remove_if_abandoned(it->path());
     }
 }
 
@@ -334,8 +367,12 @@ bool DosFiles::keep_unusable(std::string_view name) {
     if (fd < 0) return false;
     ::close(fd);
     ::unlink(temporary.c_str());
+    struct stat st {};
     if (::link(path->c_str(), temporary.c_str()) == 0) {
         ok = true;
+    } else if (::lstat(path->c_str(), &st) == 0 && st.st_size > largest_copy) {
+        // Too large to copy: moved aside, as the new file follows at once.
+        ok = S_ISREG(st.st_mode) && ::rename(path->c_str(), temporary.c_str()) == 0;
     } else {
         int from = ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         int to = from < 0 ? -1 : create_unique(path->parent_path(), name, temporary);

@@ -25,8 +25,9 @@ bool make_private_folders(const std::filesystem::path& folder, std::string* why 
 // like a missing file, so nothing can name a path outside the folder. A store
 // goes into a temporary of its own and replaces the file only when all of it
 // is on the disk, so a crash or a full disk leaves the old file or the new
-// one, never a mix; temporaries a crash left behind are removed when the
-// folder is set.
+// one, never a mix. Each temporary is locked while it is open, and setting
+// the folder removes only those nobody holds: the ones a crash left behind,
+// not those of another copy of the program saving into the same folder.
 class DosFiles {
 public:
     DosFiles();

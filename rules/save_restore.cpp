@@ -16,6 +16,11 @@ namespace rules {
 namespace {
 
 constexpr uint16_t save_size = sizeof(GameState);
+// A slot file longer than this holds no save: what older versions or other
+// programs wrote after the record is small.
+constexpr uint32_t largest_slot_file = 64 * 1024;
+// Four records of 16 bytes for each of at most 32 cities.
+constexpr uint16_t landmark_file_size = 4 * 16 * max_cities;
 
 // The slot prompt: the slot digit '1' to '3', or 0 for Escape.
 uint8_t slot_prompt(Machine& m, uint16_t question) {
@@ -45,12 +50,25 @@ bool sound_name(const uint8_t* name) {
     return true;
 }
 
-// Whether the case's landmark fits its name: the letter count, and what is
-// shown, which is the whole name once the case has ended.
-std::optional<std::string> landmark_fault(const GameState& g, unsigned c, bool ended) {
+// Whether `name` is one of the four landmark records of `city` in the
+// landmark file: setup copies the first 15 bytes of one of them.
+bool landmark_of_city(const uint8_t* name, unsigned city, std::span<const uint8_t> landmarks) {
+    for (unsigned k = 0; k < 4; ++k) {
+        size_t at = (city * 4u + k) * 16u;
+        if (at + 16 <= landmarks.size() && std::memcmp(&landmarks[at], name, 15) == 0) return true;
+    }
+    return false;
+}
+
+// Whether the case's landmark fits its name: one of the hideout city's
+// records, the letter count, and what is shown, which is the whole name once
+// the case has ended.
+std::optional<std::string> landmark_fault(const GameState& g, unsigned c, bool ended,
+                                          std::span<const uint8_t> landmarks) {
     const uint8_t* name = g.landmark_name[c];
     const uint8_t* shown = g.landmark_shown[c];
     if (name[15] != 0 || shown[15] != 0) return "a landmark without its end";
+    if (!landmark_of_city(name, g.hideout_city[c], landmarks)) return "a landmark that is not one of its city's";
     if (g.landmark_length[c] != std::count_if(name, name + 15, [](uint8_t b) { return b != ' '; }))
         return "a landmark of a wrong length";
     if (g.landmark_hidden[c] > g.landmark_length[c]) return "more hidden letters than the landmark has";
@@ -149,7 +167,8 @@ std::optional<std::string> placement_fault(const GameState& g, const CaseData& d
 
 }  // namespace
 
-std::optional<std::string> game_state_fault(const GameState& g, const CaseData& data) {
+std::optional<std::string> game_state_fault(const GameState& g, const CaseData& data,
+                                            std::span<const uint8_t> landmarks) {
     unsigned cities = std::min<unsigned>(data.city_count(), max_cities);
     if (g.game_mode != mode_solo && g.game_mode != mode_team && g.game_mode != mode_competitive)
         return "an unknown game mode";
@@ -180,16 +199,28 @@ std::optional<std::string> game_state_fault(const GameState& g, const CaseData& 
         if (g.hideout_city[c] >= cities) return "a hideout in a city that does not exist";
         if (g.arrest_tries[c] > 3) return "more than three arrest tries";
         bool ended = g.game_mode != mode_team && !g.player_active[c];
-        if (auto fault = landmark_fault(g, c, ended)) return fault;
+        if (auto fault = landmark_fault(g, c, ended, landmarks)) return fault;
     }
     return placement_fault(g, data);
+}
+
+std::optional<std::string> saved_game_fault(Machine& m, const GameState& g) {
+    std::array<uint8_t, landmark_file_size> landmarks{};
+    m.file_request.file_moved = 0;
+    files::load_whole_file(m, "xa", landmarks, landmark_file_size);
+    return game_state_fault(g, m.case_data, std::span<const uint8_t>(landmarks).first(m.file_request.file_moved));
 }
 
 void save_prompt(Machine& m) {
     uint8_t slot = slot_prompt(m, msg::save_heading);
     if (slot == 0) return;
     char name[3] = {'g', static_cast<char>(slot), 0};
-    files::replace_file(m, name, m.game.bytes(), true);
+    // A file far larger than any save is not one: it is kept aside, not
+    // copied behind the record at every save.
+    auto length = files::file_length_of(m, name);
+    bool huge = length && *length > largest_slot_file;
+    if (huge && !files::keep_unusable_file(m, name)) return;
+    files::replace_file(m, name, m.game.bytes(), !huge);
 }
 
 RestoreResult restore_prompt(Machine& m) {
@@ -199,11 +230,11 @@ RestoreResult restore_prompt(Machine& m) {
     // A save keeps whatever followed the record in an older file: the record
     // is the first 484 bytes of a file of at least that size.
     auto length = files::file_length_of(m, name);
-    if (!length || *length < save_size) return RestoreResult::cancelled;
+    if (!length || *length < save_size || *length > largest_slot_file) return RestoreResult::cancelled;
     GameState loaded = m.game;
     m.file_request.file_moved = 0;
     files::load_whole_file(m, name, loaded.bytes(), save_size);
-    if (m.file_request.file_moved != save_size || game_state_fault(loaded, m.case_data))
+    if (m.file_request.file_moved != save_size || saved_game_fault(m, loaded))
         return RestoreResult::cancelled;
     m.game = loaded;
     return RestoreResult::restored;

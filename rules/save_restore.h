@@ -22,8 +22,12 @@ enum class RestoreResult { restored, cancelled };
 // changes nothing and counts as cancelled.
 RestoreResult restore_prompt(Machine& m);
 
-// What no game with this case data leaves in the record (a value out of its
-// range, or fields that do not agree with each other), or nothing.
-std::optional<std::string> game_state_fault(const GameState& g, const CaseData& data);
+// What no game with this case data and these landmark records (the bytes of
+// "xa") leaves in the record (a value out of its range, a landmark that is
+// not its city's, or fields that do not agree with each other), or nothing.
+std::optional<std::string> game_state_fault(const GameState& g, const CaseData& data,
+                                            std::span<const uint8_t> landmarks);
+// The same check against the loaded case data and the landmark file on disk.
+std::optional<std::string> saved_game_fault(Machine& m, const GameState& g);
 
 }  // namespace rules

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "game_script.h"
 #include "files/file_request.h"
@@ -136,6 +138,33 @@ TEST(DosFiles, SettingTheFolderRemovesOnlyTheTemporariesACrashLeft) {
     for (const char* name : kept) EXPECT_TRUE(t.folder.exists(name)) << name;
     EXPECT_TRUE(fs::is_directory(t.folder.path() / ".g2-folder"));
     EXPECT_TRUE(fs::is_symlink(t.folder.path() / ".g2-linkxx"));
+}
+
+TEST(DosFiles, TwoCopiesOnOneFolderNeverSweepAwayEachOthersTemporaries) {
+    // One copy saves again and again while another starts over and over on
+    // the same folder (each start sweeps it) and saves too.
+    TestMachine t;
+    std::atomic<bool> done{false};
+    std::atomic<unsigned> starts{0}, other_failures{0};
+    std::thread other([&] {
+        while (!done || starts < 20) {
+            pc::DosFiles copy;
+            copy.set_allowed_names(files::data_file_names());
+            copy.set_folder(t.folder.path());
+            auto handle = copy.create_temporary("g2");
+            std::vector<uint8_t> data(484, 9);
+            if (!handle || !copy.write(*handle, data) || !copy.commit(*handle, "g2")) ++other_failures;
+            ++starts;
+        }
+    });
+    unsigned failures = 0;
+    for (int i = 0; i < 400; ++i) failures += !store(t, "g1", bytes(484, static_cast<uint8_t>(i)));
+    done = true;
+    other.join();
+    EXPECT_EQ(failures, 0u) << "of 400 saves, against " << starts << " starts";
+    EXPECT_EQ(other_failures, 0u);
+    EXPECT_EQ(t.folder.read("g1"), bytes(484, static_cast<uint8_t>(399)));
+    EXPECT_EQ(others(t, {"g1", "g2"}), std::vector<std::string>{});
 }
 
 TEST(DosFiles, AnUnusableFileIsKeptBesideItReplacingAnOlderCopy) {

@@ -56,6 +56,24 @@ TEST_F(SaveFixture, SavingKeepsTheBytesAfterTheRecord) {
     EXPECT_TRUE(std::all_of(stored.begin() + 484, stored.end(), [](uint8_t b) { return b == 0xAB; }));
 }
 
+TEST_F(SaveFixture, ASlotFileFarLargerThanAnySaveIsKeptAsideNotCopied) {
+    // A sparse file of 3 GiB: copying its tail at each save would fill the disk.
+    t.folder.write("g1", std::vector<uint8_t>(484, 0x11));
+    std::filesystem::resize_file(t.folder.path() / "g1", 3ull << 30);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(restore("1"), rules::RestoreResult::cancelled);
+    save("1");
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t.folder.read("g1"), bytes_of(m.game));
+    EXPECT_EQ(std::filesystem::file_size(t.folder.path() / "g1.bad"), 3ull << 30);
+    EXPECT_NE(said.find("g1 could not be used; it is kept as "), std::string::npos) << said;
+    // Up to the bound a tail is kept as before.
+    t.folder.write("g2", std::vector<uint8_t>(64 * 1024, 0x22));
+    save("2");
+    EXPECT_EQ(t.folder.read("g2").size(), 64u * 1024);
+    EXPECT_FALSE(t.folder.exists("g2.bad"));
+}
+
 TEST_F(SaveFixture, EscapeCancelsAndOtherKeysAreIgnored) {
     save("04{esc}1");
     EXPECT_FALSE(t.folder.exists("g1"));
@@ -83,17 +101,19 @@ TEST_F(SaveFixture, AShortFileChangesNothingAndALongerOneRestoresItsFirstRecord)
         EXPECT_EQ(restore("1"), rules::RestoreResult::cancelled) << size;
         EXPECT_EQ(bytes_of(m.game), before);
     }
-    // What a save leaves over an older, longer file; and one whose size
-    // would read as 100 in 32 bits.
+    // What a save leaves over an older, longer file, up to 64 KiB; a file far
+    // larger than any save is none, also one whose size would read as 100 in
+    // 32 bits.
     rules::GameState other = m.game;
     other.round_count = 7;
-    for (uint64_t size : {485ull, 968ull, (1ull << 32) + 100}) {
+    for (uint64_t size : {485ull, 968ull, 65536ull, 65537ull, (1ull << 32) + 100}) {
         std::vector<uint8_t> file = bytes_of(other);
         t.folder.write("g1", file);
         std::filesystem::resize_file(t.folder.path() / "g1", size);
         m.game = rules::GameState{};
-        EXPECT_EQ(restore("1"), rules::RestoreResult::restored) << size;
-        EXPECT_EQ(bytes_of(m.game), bytes_of(other)) << size;
+        bool save = size <= 65536;
+        EXPECT_EQ(restore("1"), save ? rules::RestoreResult::restored : rules::RestoreResult::cancelled) << size;
+        EXPECT_EQ(bytes_of(m.game), save ? bytes_of(other) : bytes_of(rules::GameState{})) << size;
     }
 }
 
@@ -158,6 +178,13 @@ TEST_F(SaveFixture, ARecordNoGameCanReachIsRefused) {
         {"hidden letters", "a landmark whose hidden letters do not match",
          [](rules::GameState& g) { g.landmark_shown[0][0] = g.landmark_name[0][0]; }},
         {"landmark length", "a landmark of a wrong length", [](rules::GameState& g) { ++g.landmark_length[1]; }},
+        {"the hideout moved", "a landmark that is not one of its city's",
+         [&data](rules::GameState& g) { g.hideout_city[0] = static_cast<uint8_t>((g.hideout_city[0] + 1) % data.city_count()); }},
+        {"a hidden letter changed", "a landmark that is not one of its city's", [](rules::GameState& g) {
+             uint8_t* letter = g.landmark_name[2];
+             while (*letter == ' ') ++letter;
+             *letter = *letter == 'Q' ? 'R' : 'Q';
+         }},
         {"a letter the name lacks", "a landmark shown with letters it does not have", [](rules::GameState& g) {
              g.landmark_shown[0][0] = 'q';
              --g.landmark_hidden[0];
@@ -221,12 +248,12 @@ TEST_F(SaveFixture, ARecordNoGameCanReachIsRefused) {
          [](rules::GameState& g) { rules::write24(g.score[1], 50); }},
     };
     auto before = bytes_of(m.game);
-    EXPECT_FALSE(rules::game_state_fault(m.game, m.case_data));
+    EXPECT_FALSE(rules::game_state_fault(m.game, m.case_data, t.folder.read("xa")));
     // Each damage trips the rule it is meant for, not some other one.
     for (const auto& [what, reason, damage] : damages) {
         rules::GameState bad = m.game;
         damage(bad);
-        EXPECT_EQ(rules::game_state_fault(bad, m.case_data), std::optional<std::string>(reason)) << what;
+        EXPECT_EQ(rules::game_state_fault(bad, m.case_data, t.folder.read("xa")), std::optional<std::string>(reason)) << what;
         t.folder.write("g2", bytes_of(bad));
         EXPECT_EQ(restore("2"), rules::RestoreResult::cancelled) << what;
         EXPECT_EQ(bytes_of(m.game), before) << what;
@@ -285,7 +312,7 @@ TEST_F(SaveFixture, RecordsThatPlayMakesAreAccepted) {
     for (const auto& [what, change] : changes) {
         rules::GameState good = m.game;
         change(good);
-        EXPECT_EQ(rules::game_state_fault(good, m.case_data), std::nullopt) << what;
+        EXPECT_EQ(rules::game_state_fault(good, m.case_data, t.folder.read("xa")), std::nullopt) << what;
     }
 }
 
@@ -318,7 +345,7 @@ private:
             ASSERT_EQ(bytes.size(), 484u);
             rules::GameState g;
             std::memcpy(&g, bytes.data(), 484);
-            auto fault = rules::game_state_fault(g, t_.m().case_data);
+            auto fault = rules::game_state_fault(g, t_.m().case_data, t_.folder.read("xa"));
             EXPECT_EQ(fault, std::nullopt) << "save " << saves;
             ++saves_by_mode[static_cast<uint8_t>(g.game_mode + 1)];
             bool rival_retired = std::count(g.player_active, g.player_active + g.last_player + 1, 0) > 0;

@@ -132,7 +132,7 @@ EMSCRIPTEN_KEEPALIVE const char* hideout_check_save(const uint8_t* bytes, size_t
     } else {
         rules::GameState g{};
         std::memcpy(g.bytes().data(), bytes, size);
-        if (auto fault = rules::game_state_fault(g, running->case_data))
+        if (auto fault = rules::saved_game_fault(*running, g))
             message = "This saved game cannot be played with this world: " + *fault + ".";
     }
     return message.c_str();
