@@ -142,7 +142,13 @@ int main(int argc, char** argv) {
     std::vector<fs::path> candidates = app::data_candidates(env, app::program_folder());
 
     CLI::App cli{"Hideout: a turn-based chase for one to six players"};
-    cli.set_version_flag("--version", "hideout " HIDEOUT_VERSION, "print the version and exit");
+    cli.set_version_flag("--version",
+                         "hideout " HIDEOUT_VERSION "\n"
+                         "Copyright (C) 2026 The Hideout developers\n"
+                         "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                         "This is free software: you are free to change and redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by law.",
+                         "print the version and the licence, and exit");
     cli.footer(help_footer(env, candidates));
 
     std::string machine_name;

@@ -71,4 +71,5 @@ target_link_options(hideout PRIVATE
   --preload-file ${HIDEOUT_WEB_DATA_DIR}@/game)
 add_custom_command(TARGET hideout POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${HIDEOUT_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${HIDEOUT_SITE_DIR}/LICENSE.txt
   VERBATIM)

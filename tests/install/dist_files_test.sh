@@ -28,6 +28,24 @@ cmp -s <(gzip -dc "$built/hideout.6.gz") "$built/hideout.6" || fail "hideout.6.g
 out=$(lexgrog "$built/hideout.6" 2>&1) || fail "lexgrog: $out"
 grep -q 'hideout - a turn-based chase' <<<"$out" || fail "lexgrog gives: $out"
 
+# The licence, said alike everywhere a user or a packager looks.
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$built/$id.metainfo.xml" ||
+  fail "the metainfo does not give the project's licence as GPL-3.0-or-later"
+copyright=$src/copyright
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+# Every Files paragraph names the one licence, whose text paragraph follows.
+files_licences=$(awk '/^Files:/ {f = 1} /^$/ {f = 0} f && /^License:/ {print $2}' "$copyright" | sort -u)
+[ "$files_licences" = "GPL-3.0+" ] || fail "the copyright file's Files paragraphs give: $files_licences"
+grep -qx 'License: GPL-3.0+' <(awk '/^Files:/ {f = 1} /^$/ {f = 0} !f' "$copyright") ||
+  fail "the copyright file has no stand-alone License: GPL-3.0+ paragraph"
+grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright file does not point to the licence's text"
+[ ! -e /usr/share/common-licenses/GPL-3 ] || cmp -s "$src/../LICENSE" /usr/share/common-licenses/GPL-3 ||
+  fail "LICENSE is not the GPL's text"
+grep -q '^\.SH COPYRIGHT' "$built/hideout.6" || fail "the manual page has no COPYRIGHT section"
+version=$("$built/../hideout" --version)
+grep -q '^License GPLv3+: GNU GPL version 3 or later' <<<"$version" || fail "hideout --version says: $version"
+
 # Every option the program knows is in the manual page.
 options=$("$built/../hideout" --help | grep -E '^ +-' | sed -E 's/^ +//; s/[ {].*//' | grep -oE -- '--[a-z-]+')
 [ "$(wc -w <<<"$options")" -gt 10 ] || fail "hideout --help lists only: $options"

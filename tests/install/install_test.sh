@@ -66,7 +66,7 @@ grep -q 'you are in' "$out_dir/restored.txt" || fail "slot 1 did not restore: $(
 out=$(play "$program" --print-config)
 grep -qF "# data folder: $data" <<<"$out" || fail "--print-config gives the data folder as: $out"
 grep -qF "# saves folder: $home/données/hideout" <<<"$out" || fail "--print-config gives the saves folder as: $out"
-[ "$(play "$program" --version)" = "hideout $(sed -n 's/^project(hideout VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] ||
+[ "$(play "$program" --version | head -1)" = "hideout $(sed -n 's/^project(hideout VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] ||
   fail "--version gives $(play "$program" --version)"
 
 # --help names every folder in use and what the machine kinds mean; bad
