@@ -143,6 +143,15 @@ try {
     check((await note(page)) === "", "no message under the title");
     console.log(`  title drawn ${shownAt.toFixed(0)} ms after navigation; ${transferred} bytes transferred (gzip)`);
 
+    // The licence and the source, as the licence asks of a program played over the net.
+    const links = await page.evaluate(() => ({
+      licence: document.querySelector('footer a[rel="license"]').href,
+      source: document.getElementById("source").href,
+    }));
+    const licence = await fetch(links.licence);
+    check(licence.ok && (await licence.text()).includes("GNU GENERAL PUBLIC LICENSE") &&
+          (await fetch(links.source, { method: "HEAD" })).ok, "the page links to its licence and its source");
+
     const early = path.join(profile, "early.sav");
     fs.writeFileSync(early, Buffer.alloc(484));
     await (await page.$("#upload")).uploadFile(early);
