@@ -50,8 +50,4 @@ void select_pattern(Machine& m, uint8_t n) {
     m.picture.odd_row_bitmap = m.patterns.table[n][1];
 }
 
-uint8_t bitmap_byte(const Machine& m, uint8_t b) {
-    return b < pattern_bitmap_count ? static_cast<uint8_t>(m.patterns.bitmaps[b]) : 0;
-}
-
 }  // namespace graphics

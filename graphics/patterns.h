@@ -22,7 +22,9 @@ void install_pcjr_patterns(Machine& m);
 void select_pattern(Machine& m, uint8_t n);
 
 // The byte of four pixels of bitmap number b (a number beyond the table
-// paints black).
-uint8_t bitmap_byte(const Machine& m, uint8_t b);
+// paints black). Inline: fills look up every row they touch.
+inline uint8_t bitmap_byte(const PatternTables& patterns, uint8_t b) {
+    return b < pattern_bitmap_count ? static_cast<uint8_t>(patterns.bitmaps[b]) : 0;
+}
 
 }  // namespace graphics

@@ -11,9 +11,7 @@ RowSpot locate_row(const Machine& m, uint16_t y) {
     const auto& g = m.geometry;
     uint16_t scan_line = static_cast<uint16_t>(y + g.row_origin);
     uint8_t bitmap = (scan_line & 1) ? m.picture.odd_row_bitmap : m.picture.even_row_bitmap;
-    // bitmap_byte, at hand: fills look up every row they touch.
-    uint8_t byte = bitmap < pattern_bitmap_count ? static_cast<uint8_t>(m.patterns.bitmaps[bitmap]) : 0;
-    return {g.clamped_row_address(scan_line), byte};
+    return {g.clamped_row_address(scan_line), bitmap_byte(m.patterns, bitmap)};
 }
 
 ColumnSpot locate_column(const Machine& m, uint16_t x) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "graphics/display_geometry.h"
@@ -110,10 +111,11 @@ TEST(GraphicsMode, TheHerculesCardIsProgrammedThroughItsPorts) {
     graphics::select_adapter(m, false);
     m.pc.video(0xB000)[32767] = 0xAA;
     graphics::enter_graphics_mode(m);
+    const uint8_t graphics_crtc[12] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02, 0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
     std::vector<pc::PortWrite> expected = {{0x3BF, 3}, {0x3B8, 0x02}};
     for (uint8_t i = 0; i < 12; ++i) {
         expected.push_back({0x3B4, i});
-        expected.push_back({0x3B5, graphics::hercules_graphics_crtc[i]});
+        expected.push_back({0x3B5, graphics_crtc[i]});
     }
     expected.push_back({0x3B8, 0x0A});
     const auto& writes = m.pc.port_writes();
@@ -127,7 +129,8 @@ TEST(GraphicsMode, TheHerculesCardIsProgrammedThroughItsPorts) {
 
     graphics::restore_text_mode(m);
     EXPECT_EQ(m.pc.hercules_mode_control(), 0x28);
-    EXPECT_EQ(m.pc.hercules_crtc()[0], graphics::hercules_text_crtc[0]);
+    const std::array<uint8_t, 12> text_crtc = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06, 0x19, 0x19, 0x02, 0x0D, 0x0B, 0x0C};
+    for (uint8_t i = 0; i < 12; ++i) EXPECT_EQ(m.pc.hercules_crtc()[i], text_crtc[i]) << int(i);
     EXPECT_EQ(m.pc.video(0xB000)[0], 0x20);
     EXPECT_EQ(m.pc.video(0xB000)[1], 0x07);
     EXPECT_EQ(m.pc.video(0xB000)[3999], 0x07);
