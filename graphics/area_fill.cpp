@@ -7,10 +7,8 @@ namespace graphics {
 
 namespace {
 
-// A fill with a pattern that keeps colour-3 pixels can in principle go round
-// a loop of runs forever. No fill of a real picture comes near this many
-// queue entries, so reaching it ends the fill like a full queue.
-constexpr uint32_t fill_entry_limit = 1u << 20;
+// The cells (8 pixels each) that left..right touches: the unit of fill work.
+uint32_t cells(int left, int right) { return static_cast<uint32_t>((right >> 3) - (left >> 3) + 1); }
 
 // Whether any of the byte's four 2-bit pixels is 3.
 constexpr bool has_colour_3(uint8_t b) { return (b & (b >> 1) & 0x55) != 0; }
@@ -31,7 +29,7 @@ struct FillRow {
 
 class Fill {
 public:
-    Fill(Machine& m) : m_(m), video_(m.pc.video(m.geometry.video_segment)) {}
+    Fill(Machine& m) : m_(m), video_(m.pc.video(m.geometry.video_segment)), work_(m.picture.fill_work) {}
     void run(uint16_t x, uint16_t y);
 
 private:
@@ -42,7 +40,7 @@ private:
     struct Run {
         int left, right;
     };
-    Run fill_span(const FillRow& row, int p) const;
+    Run fill_span(const FillRow& row, int p);
     // Appends an entry unless the window keeps it out; true on overflow.
     bool queue_span(uint16_t row, int left, int right, uint8_t direction);
     // Examines the entry at the head; false when the fill has to stop.
@@ -50,12 +48,13 @@ private:
 
     Machine& m_;
     uint8_t* video_;
+    uint32_t& work_;
     std::array<FillSpan, fill_queue_slots> queue_{};
     unsigned head_ = 0;
     unsigned tail_ = 0;
 };
 
-Fill::Run Fill::fill_span(const FillRow& row, int p) const {
+Fill::Run Fill::fill_span(const FillRow& row, int p) {
     // Left: no bound of its own, the black side margins end it; it stops at
     // the screen's left edge at the latest.
     int left = p;
@@ -105,6 +104,7 @@ Fill::Run Fill::fill_span(const FillRow& row, int p) const {
         for (int b = first_byte + 1; b < last_byte; ++b) row.byte(4 * b) = row.bitmap;
         paint(right, 0, right & 3);
     }
+    work_ += 1 + cells(left, right);
     return {left, right};
 }
 
@@ -119,8 +119,12 @@ bool Fill::queue_span(uint16_t row, int left, int right, uint8_t direction) {
 
 bool Fill::examine_head() {
     const FillSpan h = queue_[head_];
-    if (h.span_direction == fill_cancelled) return true;
+    if (h.span_direction == fill_cancelled) {
+        work_ += 1;
+        return true;
+    }
     const int h_left = h.span_left, h_right = h.span_right;
+    work_ += 1 + cells(h_left, h_right);
     const uint8_t opposite = h.span_direction == fill_up ? fill_down : fill_up;
     uint16_t r = static_cast<uint16_t>(h.span_row + (h.span_direction == fill_up ? -1 : 1));
     uint8_t r8 = static_cast<uint8_t>(r);
@@ -171,13 +175,14 @@ void Fill::run(uint16_t x, uint16_t y) {
     if (y > m_.picture.window_bottom) return;
     FillRow seed_row = row_at(y);
     int p = static_cast<uint16_t>(x + m_.geometry.picture_origin_x);
-    if (seed_row.pixel(p) != 3) return;
+    if (seed_row.pixel(p) != 3 || work_ >= picture_fill_work_limit) return;
     head_ = tail_ = 0;
     Run run = fill_span(seed_row, p);
     queue_span(y, run.left, run.right, fill_up);
     queue_span(y, run.left, run.right, fill_down);
-    for (uint32_t examined = 0; head_ != tail_ && examined < fill_entry_limit; ++examined) {
-        if (!examine_head()) return;  // the queue ran full: stop where we are
+    while (head_ != tail_) {
+        // The queue ran full or the picture spent its fill work: stop here.
+        if (work_ >= picture_fill_work_limit || !examine_head()) return;
         head_ = (head_ + 1) % fill_queue_slots;
     }
 }

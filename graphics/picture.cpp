@@ -16,8 +16,9 @@
 // - A block whose first cell is not before its end cell, or whose first row
 //   lies below its last row, has no data bytes and draws nothing. Cells
 //   beyond 34 and rows beyond 159 take their data bytes but draw nothing.
-// - A fill that has examined 2^20 queue entries stops as on a full queue
-//   (only a pattern that keeps colour 3 can make a fill go round forever).
+// - The fills of one picture share a bound on their work (area_fill.h): once
+//   it is spent a fill stops as on a full queue (only a pattern that keeps
+//   colour 3 can make a fill go round for ever).
 // - A site picture of "ra" is loaded whole or not at all: a missing file, a
 //   picture number of 64 or more, an index entry outside the file, a length
 //   of 0 or over 4096, or a short read leaves an empty picture in the
@@ -179,6 +180,7 @@ void draw_picture(Machine& m, std::span<const uint8_t> program) {
     s.brush_size = 5;
     s.picture_stop = 0;
     s.xor_glyphs = 0;
+    s.fill_work = 0;
 
     ProgramReader reader{program};
     while (reader.next < program.size()) {

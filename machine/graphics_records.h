@@ -57,6 +57,8 @@ struct PictureState {
     uint8_t window_right = 74;
     uint8_t window_top = 0;
     uint8_t window_bottom = 159;
+    // Fill work this picture has spent so far (graphics/area_fill.h).
+    uint32_t fill_work = 0;
 };
 
 constexpr unsigned pattern_bitmap_count = 198;

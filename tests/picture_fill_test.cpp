@@ -2,9 +2,14 @@
 // runs, and where the 32-slot queue makes it stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "graphics/area_fill.h"
 #include "graphics/picture.h"
 #include "picture_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -173,18 +178,54 @@ TEST(PictureFill, TheCombOverflowsTheQueueAndStopsEarly) {
     }
 }
 
-TEST(PictureFill, AFillThatWouldGoRoundForeverStops) {
+TEST(PictureFill, AFillThatWouldGoRoundForeverStopsAtThePicturesBound) {
     // Solid white (pattern 0) repaints white, so runs that have left the
     // queue are found and painted again: after 392 entries this fill comes
-    // back to the same queue and screen every 480 entries. It gives up at
-    // its bound of queue entries.
-    const Bytes program = {0xF3, 0x80, 0x8D, 0x13, 0xA0, 0xF8, 0x98, 0xA0, 0x19, 0x99, 0x80, 0x65, 0x6C, 0xA0,
-                           0x59, 0x51, 0xF7, 0x22, 0x0A, 0x9E, 0x94, 0xC0, 0xDD, 0x96, 0xE0, 0xAD, 0x0B, 0x00};
-    for (auto kind : {pc::MachineKind::cga, pc::MachineKind::hercules}) {
+    // back to the same queue and screen every 480 entries. It gives up when
+    // the picture has spent its fill work; a later fill of the same picture
+    // paints nothing, and the next picture fills again.
+    Bytes program = {0xF3, 0x80, 0x8D, 0x13, 0xA0, 0xF8, 0x98, 0xA0, 0x19, 0x99, 0x80, 0x65, 0x6C, 0xA0,
+                     0x59, 0x51, 0xF7, 0x22, 0x0A, 0x9E, 0x94, 0xC0, 0xDD, 0x96, 0xE0, 0xAD, 0x0B};
+    const Bytes black_fill = {0x60, 80, 0xE0, 10, 150, 0x00};
+    for (auto kind : {pc::MachineKind::cga, pc::MachineKind::pcjr, pc::MachineKind::hercules}) {
         auto m = graphics_machine(kind);
-        draw(*m, program);
+        Bytes looping_then_black = program;
+        looping_then_black.insert(looping_then_black.end(), black_fill.begin(), black_fill.end());
+        draw(*m, looping_then_black);
+        EXPECT_GE(m->picture.fill_work, graphics::picture_fill_work_limit);
+        EXPECT_LT(m->picture.fill_work, graphics::picture_fill_work_limit + 1000);
         EXPECT_EQ(pixel(*m, 173, 11), 3u);
-        EXPECT_EQ(pixel(*m, 0, 159), 3u);
+        EXPECT_EQ(pixel(*m, 10, 150), 3u) << "the black fill came after the bound";
+        draw(*m, black_fill);
+        EXPECT_EQ(pixel(*m, 10, 150), 0u) << "a new picture has its own bound";
+    }
+}
+
+// A picture found by fuzzing whose fills go round for ever: before the
+// bound it took 0.4 s to draw, at every turn start when it was the map.
+TEST(PictureFill, TheSlowPictureFromFuzzingIsBounded) {
+    std::ifstream in(testing_support::source_dir() + "/tests/fixtures/slow-picture.bin", std::ios::binary);
+    const Bytes slow(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(slow.size(), 3679u);
+    for (auto kind : {pc::MachineKind::cga, pc::MachineKind::pcjr, pc::MachineKind::hercules}) {
+        auto m = graphics_machine(kind);
+        draw(*m, slow);
+        EXPECT_GE(m->picture.fill_work, graphics::picture_fill_work_limit);
+        EXPECT_LT(m->picture.fill_work, graphics::picture_fill_work_limit + 20000);
+    }
+}
+
+// The bound is far from anything the game draws: every stored picture, as
+// the game draws it, spends less than a twentieth of it.
+TEST(PictureFill, StoredPicturesStayFarBelowTheBound) {
+    for (auto kind : {pc::MachineKind::cga, pc::MachineKind::pcjr, pc::MachineKind::hercules}) {
+        uint32_t most = 0;
+        draw_shipped_pictures(kind, [&](Machine& m, const Bytes& program, const std::string& name) {
+            draw(m, program);
+            EXPECT_LT(m.picture.fill_work, graphics::picture_fill_work_limit / 20) << name;
+            most = std::max(most, m.picture.fill_work);
+        });
+        EXPECT_GT(most, 1000u);  // the pictures were there and were drawn
     }
 }
 

@@ -1,7 +1,14 @@
 #include "picture_support.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "graphics/display_geometry.h"
 #include "graphics/picture.h"
+#include "graphics/picture_files.h"
+#include "rules/case_data.h"
+#include "test_support.h"
 
 namespace picture_support {
 
@@ -47,5 +54,73 @@ std::vector<uint8_t> picture_pixels(const Machine& m) {
 }
 
 void draw(Machine& m, const Bytes& program) { graphics::draw_picture(m, program); }
+
+namespace {
+
+Bytes game_file(const std::string& name) {
+    std::ifstream in(std::filesystem::path(testing_support::binary_dir()) / "game" / name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The pictures of "ra", each the bytes up to the next index entry.
+std::vector<Bytes> site_pictures() {
+    Bytes ra = game_file("ra");
+    auto offset = [&](size_t n) -> size_t {
+        size_t at = 4 * n;
+        return ra[at] | ra[at + 1] << 8 | ra[at + 2] << 16 | static_cast<size_t>(ra[at + 3]) << 24;
+    };
+    std::vector<Bytes> out;
+    for (size_t n = 0; 4 * n + 8 <= ra.size() && n < graphics::site_picture_count; ++n) {
+        size_t from = offset(n), to = offset(n + 1);
+        if (from >= to || to > ra.size()) break;
+        out.emplace_back(ra.begin() + static_cast<std::ptrdiff_t>(from), ra.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    return out;
+}
+
+// The one-fill programs of a city's marker parts, as draw_map_marker makes them.
+std::vector<Bytes> marker_programs(const Machine& m, uint8_t pattern, unsigned city) {
+    const auto& data = m.case_data.bytes;
+    std::vector<Bytes> out;
+    size_t at = m.case_data.marker_record(city);
+    if (at >= data.size()) return out;
+    for (unsigned i = 0; i <= data[at]; ++i) {
+        size_t part = at + 1 + 3 * i;
+        if (part + 3 > data.size()) break;
+        out.push_back({0x60, pattern, static_cast<uint8_t>(0xE0 | (data[part + 1] & 0x0F)), data[part],
+                       data[part + 2], 0x00});
+    }
+    return out;
+}
+
+}  // namespace
+
+void draw_shipped_pictures(pc::MachineKind kind, const PictureDrawer& draw) {
+    auto m = graphics_machine(kind);
+    m->pc.files().set_folder(std::filesystem::path(testing_support::binary_dir()) / "game");
+    rules::load_case_data(*m);
+    const Bytes t0 = game_file("t0"), t1 = game_file("t1"), jj = game_file("jj"), mp = game_file("mp");
+    draw(*m, t0, "t0");
+    draw(*m, t1, "t1");
+    draw(*m, t0, "t0 again");
+    unsigned cities = m->case_data.city_count();
+    for (unsigned c = 0; c < cities; ++c) {
+        draw(*m, jj, "jj");
+        for (const Bytes& part : marker_programs(*m, 0x32, c)) draw(*m, part, "marker of city " + std::to_string(c));
+        graphics::save_picture_area(*m);
+        for (unsigned d = 0; d < cities; ++d) {
+            for (const Bytes& part : marker_programs(*m, 0x3E, d))
+                draw(*m, part, "destination marker of city " + std::to_string(d));
+            graphics::restore_picture_area(*m);
+        }
+    }
+    std::vector<Bytes> sites = site_pictures();
+    for (size_t n = 0; n < sites.size(); ++n) {
+        for (int time = 0; time < 2; ++time) {
+            draw(*m, sites[n], "site picture " + std::to_string(n));
+            draw(*m, mp, "mp over site picture " + std::to_string(n));
+        }
+    }
+}
 
 }  // namespace picture_support

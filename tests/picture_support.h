@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,5 +34,13 @@ std::set<Point> pixels_of(const Machine& m, unsigned v);
 std::vector<uint8_t> picture_pixels(const Machine& m);
 
 void draw(Machine& m, const Bytes& program);
+
+// The built game's pictures drawn as the game draws them, one after another
+// on one machine of that kind: the title pictures, the map under every
+// city's marker and every destination's, every site picture with the
+// overlay over it. Each picture goes through `draw` (which draws it with
+// the engine under test), named for messages.
+using PictureDrawer = std::function<void(Machine& m, const Bytes& program, const std::string& name)>;
+void draw_shipped_pictures(pc::MachineKind kind, const PictureDrawer& draw);
 
 }  // namespace picture_support
