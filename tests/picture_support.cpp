@@ -55,6 +55,44 @@ std::vector<uint8_t> picture_pixels(const Machine& m) {
 
 void draw(Machine& m, const Bytes& program) { graphics::draw_picture(m, program); }
 
+Bytes random_program(std::mt19937& rng) {
+    auto byte = [&] { return static_cast<uint8_t>(rng() & 0xFF); };
+    auto below = [&](unsigned n) { return static_cast<uint8_t>(rng() % n); };
+    Bytes p;
+    unsigned count = 1 + rng() % 60;
+    for (unsigned i = 0; i < count; ++i) {
+        uint8_t op = below(16);
+        uint8_t arg = below(16);
+        if (op == 0 && below(4) != 0) op = 10;  // keep most programs going
+        if (op == 13) continue;                  // delays only wait
+        p.push_back(static_cast<uint8_t>(op << 4 | arg));
+        switch (op) {
+        case 1: case 7: case 8: case 9: case 10: case 12: case 14:
+            p.push_back(byte());
+            p.push_back(byte());
+            break;
+        case 3: case 5: case 11: p.push_back(byte()); break;
+        case 6: p.push_back(below(4) ? below(108) : byte()); break;
+        case 15:
+            if (arg == 0) {
+                uint8_t e = below(40), f = below(40), r1 = byte(), r0 = byte();
+                if (below(2)) r0 = static_cast<uint8_t>(r1 - below(4));
+                p.insert(p.end(), {e, f, r1, r0});
+                size_t n = (f < e && r0 <= r1) ? size_t(r1 - r0 + 1) * (e - f) : 0;
+                if (below(8) == 0) n = below(20);  // sometimes too little data
+                for (size_t k = 0; k < n; ++k) p.push_back(byte());
+            } else if (arg != 1 && arg != 3) {
+                for (int k = 0; k < 4; ++k) p.push_back(below(3) ? below(40) : byte());
+            }
+            break;
+        default: break;
+        }
+    }
+    if (below(3)) p.push_back(0x00);
+    if (below(5) == 0 && !p.empty()) p.resize(rng() % p.size());
+    return p;
+}
+
 namespace {
 
 Bytes game_file(const std::string& name) {

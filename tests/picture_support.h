@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -34,6 +35,11 @@ std::set<Point> pixels_of(const Machine& m, unsigned v);
 std::vector<uint8_t> picture_pixels(const Machine& m);
 
 void draw(Machine& m, const Bytes& program);
+
+// A random picture program: mostly real instructions with operands anywhere
+// in their byte range, some raw bytes, sometimes no end instruction; never
+// a delay.
+Bytes random_program(std::mt19937& rng);
 
 // The built game's pictures drawn as the game draws them, one after another
 // on one machine of that kind: the title pictures, the map under every
