@@ -282,14 +282,32 @@ TEST(WorldContent, ReportsWhatGivesACityAwayAtItsLine) {
         const char* problem;  // reported at the line of `to`
     } cases[] = {
         {"cities/amber.toml", "\"An agent is counting ships.\"", "\"An agent is counting ships in Port Amber.\"",
-         "holds \"Port Amber\", its city's name"},
+         "shows \"Port Amber\", its city's name"},
         {"cities/amber.toml", "\"An agent is counting ships.\"", "\"An agent loves AMBER'S ships.\"",
-         "holds \"amber\", a word of its city's name"},
-        {"cities/amber.toml", "\"OLD TOWER\"", "\"NORTHLAND GATE\"", "landmark \"NORTHLAND GATE\" holds \"Northland\", its city's country"},
+         "shows \"amber\", a word of its city's name"},
+        {"cities/amber.toml", "\"OLD TOWER\"", "\"NORTHLAND GATE\"", "landmark \"NORTHLAND GATE\" shows \"Northland\", its city's country"},
         {"cities/amber.toml", "name = \"the Djinguereber mosque\"", "name = \"the Gem of the North mosque\"",
-         "site name \"the Gem of the North mosque\" holds \"the Gem of the North\", another name of its city"},
+         "site name \"the Gem of the North mosque\" shows \"the Gem of the North\", another name of its city"},
+        // Inside a longer word, and as a form of the word.
+        {"cities/amber.toml", "\"OLD TOWER\"", "\"NORTHLANDER INN\"", "landmark \"NORTHLANDER INN\" shows \"Northland\""},
+        {"cities/amber.toml", "\"OLD TOWER\"", "\"AMBERLEY GATE\"", "landmark \"AMBERLEY GATE\" shows \"amber\""},
+        {"cities/amber.toml", "\"OLD TOWER\"", "\"NORTHLANDS GATE\"", "landmark \"NORTHLANDS GATE\" shows \"Northland\""},
         {"cities/brisk.toml", "\"An agent is digging for salt.\"", "\"An agent sailed off to Cobalt.\"",
-         "names another city, \"Cobalt\""},
+         "shows \"Cobalt\", which points to another city: \"Cobalt\""},
+        {"cities/brisk.toml", "\"SALT GARDENS\"", "\"COBALTINE HALL\"",
+         "landmark \"COBALTINE HALL\" shows \"Cobalt\", which points to another city: \"Cobalt\""},
+        // Where a landmark stands.
+        {"cities/amber.toml", "{ name = \"OLD TOWER\", lat = 60.020, lon = 10.020 }", "\"OLD TOWER\"",
+         "landmark \"OLD TOWER\" has no lat and lon"},
+        {"cities/amber.toml", "{ name = \"OLD TOWER\", lat = 60.020, lon = 10.020 }",
+         "{ name = \"OLD TOWER\", lat = 60.200, lon = 10.020 }",
+         "landmark \"OLD TOWER\" stands 22 km from the centre of \"Port Amber\", more than 20 km"},
+        // Eastwards: at 60 degrees north a degree of longitude is half as long.
+        {"cities/amber.toml", "{ name = \"OLD TOWER\", lat = 60.020, lon = 10.020 }",
+         "{ name = \"OLD TOWER\", lat = 60.020, lon = 10.400 }", "stands 22 km from the centre"},
+        // A tip that names another city's site.
+        {"cities/cobalt.toml", "\"An agent is mining a blue ore.\"", "\"An agent hides in the salt mosque.\"",
+         "names \"the salt mosque\", a site of \"brisk\""},
         {"cities/cobalt.toml", "\"An agent is mining a blue ore.\"", "\"An agent is digging for salt.\"",
          "tip \"An agent is digging for salt.\" is also the tip at"},
         {"cities/amber.toml", "\"DJINGUEREBER\"", "\"DJINGAREYBER\"", "spells \"djingareyber\" as the site"},
@@ -316,6 +334,44 @@ TEST(WorldContent, ReportsWhatGivesACityAwayAtItsLine) {
                 << c.file << ":" << line << "\ngot:\n" << all;
         }
     }
+}
+
+TEST(WorldContent, NicknamesCountAndAWordNamesEveryCityItPointsTo) {
+    ContentCopy w;
+    w.replace("cities/amber.toml", "other_names = [\"the Gem of the North\"]",
+              "other_names = [\"the Gem of the North\", \"Ambra\"]");
+    w.replace("cities/amber.toml", "\"OLD TOWER\"", "\"AMBRASTON GATE\"");
+    // Two cities of one country: its name points to both.
+    w.replace("cities/cobalt.toml", "country = \"Eastland\"", "country = \"Southland\"");
+    w.replace("cities/amber.toml", "\"OLD BRIDGE\"", "\"SOUTHLANDERS\"");
+    // "Port" is common to many names: PORTLY points nowhere.
+    w.replace("cities/brisk.toml", "\"SALT GARDENS\"", "\"PORTLY GARDENS\"");
+    std::string all = joined(w.problems());
+    EXPECT_NE(all.find("landmark \"AMBRASTON GATE\" shows \"Ambra\", another name of its city"), std::string::npos)
+        << all;
+    EXPECT_NE(all.find("landmark \"SOUTHLANDERS\" shows \"Southland\", which points to another city: \"Brisk\" or "
+                       "\"Cobalt\""),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(all.find("PORTLY"), std::string::npos) << all;
+}
+
+TEST(WorldContent, ALandmarkNearerToAnotherCityIsReported) {
+    ContentCopy w;
+    // Cobalt moves 11 km north of Port Amber; Amber's tower stands 2 km from it.
+    w.replace("cities/cobalt.toml", "lat = 59.0\nlon = 14.0", "lat = 60.1\nlon = 10.0");
+    unsigned line = w.replace("cities/amber.toml", "{ name = \"OLD TOWER\", lat = 60.020, lon = 10.020 }",
+                              "{ name = \"OLD TOWER\", lat = 60.080, lon = 10.000 }");
+    std::string all = joined(w.problems());
+    EXPECT_NE(all.find("amber.toml:" + std::to_string(line) + ": landmark \"OLD TOWER\" stands nearer to \"Cobalt\""),
+              std::string::npos)
+        << all;
+}
+
+TEST(WorldContent, ACityWithoutItsPlaceIsReported) {
+    ContentCopy w;
+    w.replace("cities/cobalt.toml", "lat = 59.0\nlon = 14.0\n", "");
+    EXPECT_NE(joined(w.problems()).find("city \"cobalt\" has no lat and lon"), std::string::npos);
 }
 
 TEST(WorldContent, EveryCityIsReachableBothWays) {

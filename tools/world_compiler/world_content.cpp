@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -36,30 +37,55 @@ bool holds_phrase(const std::vector<std::string>& words, const std::vector<std::
     return false;
 }
 
-// Words of a city's name that many names share; alone they give nothing away.
+// Words of a city's name that many places share; alone they point nowhere.
+// "Cape" is not one of them: among the world's cities it means Cape Town.
 bool common_word(const std::string& w) {
-    static const std::set<std::string> common = {"city", "town", "new", "cape", "san", "santa", "saint", "port",
-                                                 "los",  "las",  "del", "the",  "old", "north", "south"};
+    static const std::set<std::string> common = {"city", "town", "new", "san", "santa", "saint", "port", "los",
+                                                 "las",  "del",  "the", "old", "north", "south", "of", "de"};
     return w.size() < 3 || common.count(w) > 0;
 }
 
+// Shorter names are matched as whole words only: "Rio" hides in too many words.
+constexpr size_t part_match_length = 4;
+
+// Whether a word of a text shows the one-word name `name`: the word begins
+// with the name (KENYATTA shows "Kenya", CHINATOWN "China"), or the word is
+// the name with its last letter or two changed ("Turkish", "Mexican",
+// "Italian"). Other forms ("Thai", "Uzbek") are written as other names.
+bool word_shows(const std::string& word, const std::string& name) {
+    if (word == name) return true;
+    if (name.size() < part_match_length) return false;
+    if (word.compare(0, name.size(), name) == 0) return true;
+    size_t prefix = 0;
+    while (prefix < word.size() && prefix < name.size() && word[prefix] == name[prefix]) ++prefix;
+    return prefix >= part_match_length && prefix + 2 >= name.size();
+}
+
+// A name that points to a city: its name, a distinctive word of it, its
+// country, or one of its other names.
 struct Name {
     std::vector<std::string> words;
     std::string shown;  // as the city's file writes it
     std::string what;   // "its city's name", "its country", ...
+    const City* city;
 };
 
-std::vector<Name> names_giving_away(const City& c) {
+bool text_shows(const std::vector<std::string>& words, const Name& n) {
+    if (n.words.size() > 1) return holds_phrase(words, n.words);
+    return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return word_shows(w, n.words[0]); });
+}
+
+std::vector<Name> names_of(const City& c) {
     std::vector<Name> names;
-    auto add = [&names](const std::string& text, const std::string& what) {
+    auto add = [&](const std::string& text, const std::string& what) {
         auto w = words_of(text);
-        if (!w.empty()) names.push_back({w, text, what});
+        if (!w.empty()) names.push_back({w, text, what, &c});
     };
     add(c.name.text, "its city's name");
     auto name_words = words_of(c.name.text);
     if (name_words.size() > 1)
         for (const auto& w : name_words)
-            if (!common_word(w)) names.push_back({{w}, w, "a word of its city's name"});
+            if (!common_word(w)) names.push_back({{w}, w, "a word of its city's name", &c});
     add(c.country.text, "its city's country");
     for (const auto& o : c.other_names) add(o.text, "another name of its city");
     return names;
@@ -82,24 +108,41 @@ size_t edit_distance(const std::string& a, const std::string& b) {
 
 std::string place(const SourceLocation& where) { return where.file + ":" + std::to_string(where.line); }
 
+// The cities a name points to: every city that has it among its names
+// ("China" points to Beijing and to Hong Kong).
+std::string cities_named(const std::vector<Name>& all, const Name& n) {
+    std::vector<std::string> out;
+    for (const auto& other : all)
+        if (other.words == n.words && std::find(out.begin(), out.end(), other.city->name.text) == out.end())
+            out.push_back(other.city->name.text);
+    std::string joined;
+    for (size_t i = 0; i < out.size(); ++i)
+        joined += (i == 0 ? "" : i + 1 == out.size() ? " or " : ", ") + in_quotes(out[i]);
+    return joined;
+}
+
 void check_names(const World& w, Diagnostics& d) {
-    std::vector<std::pair<std::vector<std::string>, const City*>> city_names;
-    for (const auto& c : w.cities) city_names.emplace_back(words_of(c.name.text), &c);
+    std::vector<Name> all;
+    for (const auto& c : w.cities)
+        for (auto& n : names_of(c)) all.push_back(std::move(n));
 
     for (const auto& c : w.cities) {
         if (c.country.text.empty()) d.error(c.where, "city " + in_quotes(c.id) + " has no country");
-        auto names = names_giving_away(c);
+        auto own = names_of(c);
         auto check = [&](const Text& t, const std::string& what, bool other_cities) {
             auto words = words_of(t.text);
-            for (const auto& n : names)
-                if (holds_phrase(words, n.words)) {
-                    d.error(t.where, what + " " + in_quotes(t.text) + " holds " + in_quotes(n.shown) + ", " + n.what);
+            for (const auto& n : own)
+                if (text_shows(words, n)) {
+                    d.error(t.where, what + " " + in_quotes(t.text) + " shows " + in_quotes(n.shown) + ", " + n.what +
+                                         " (" + in_quotes(c.name.text) + ")");
                     return;
                 }
             if (!other_cities) return;
-            for (const auto& [other, city] : city_names)
-                if (city != &c && holds_phrase(words, other)) {
-                    d.error(t.where, what + " " + in_quotes(t.text) + " names another city, " + in_quotes(city->name.text));
+            for (const auto& n : all)
+                if (n.city != &c && text_shows(words, n) &&
+                    std::none_of(own.begin(), own.end(), [&](const Name& o) { return o.words == n.words; })) {
+                    d.error(t.where, what + " " + in_quotes(t.text) + " shows " + in_quotes(n.shown) +
+                                         ", which points to another city: " + cities_named(all, n));
                     return;
                 }
         };
@@ -152,6 +195,77 @@ void check_names(const World& w, Diagnostics& d) {
             auto [it, fresh] = tips.emplace(t.text, &t);
             if (!fresh) d.error(t.where, "tip " + in_quotes(t.text) + " is also the tip at " + place(it->second->where));
         }
+}
+
+// A landmark stands in its city or at its edge. The centre of a great city
+// lies some 15 to 25 km from the edge of its built-up area, so 20 km keeps
+// the landmarks of a city's outer districts (Xochimilco, the Summer Palace,
+// Palm Jumeirah) and refuses the sights of a day trip out of town (the
+// Great Wall, Cape Point, Teotihuacan, Lantau's Big Buddha).
+constexpr double max_landmark_km = 20;
+
+double distance_km(const Place& a, const Place& b) {
+    constexpr double earth_radius_km = 6371.0;
+    constexpr double radian = 3.14159265358979323846 / 180;
+    double dlat = (b.lat - a.lat) * radian, dlon = (b.lon - a.lon) * radian;
+    double h = std::sin(dlat / 2) * std::sin(dlat / 2) +
+               std::cos(a.lat * radian) * std::cos(b.lat * radian) * std::sin(dlon / 2) * std::sin(dlon / 2);
+    return 2 * earth_radius_km * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+std::string kilometres(double km) { return std::to_string(static_cast<long>(std::lround(km))) + " km"; }
+
+void check_places(const World& w, Diagnostics& d) {
+    for (const auto& c : w.cities) {
+        if (!c.place) d.error(c.where, "city " + in_quotes(c.id) + " has no lat and lon");
+        for (size_t i = 0; i < c.landmarks.size() && i < c.landmark_places.size(); ++i) {
+            const Text& l = c.landmarks[i];
+            const auto& at = c.landmark_places[i];
+            if (!at) {
+                d.error(l.where, "landmark " + in_quotes(l.text) + " has no lat and lon: say where it stands");
+                continue;
+            }
+            if (!c.place) continue;
+            double km = distance_km(*c.place, *at);
+            if (km > max_landmark_km) {
+                d.error(l.where, "landmark " + in_quotes(l.text) + " stands " + kilometres(km) + " from the centre of " +
+                                     in_quotes(c.name.text) + ", more than " + kilometres(max_landmark_km) +
+                                     ": a landmark stands in its city");
+                continue;
+            }
+            for (const auto& other : w.cities)
+                if (&other != &c && other.place && distance_km(*other.place, *at) < km)
+                    d.error(l.where, "landmark " + in_quotes(l.text) + " stands nearer to " + in_quotes(other.name.text) +
+                                         " than to its own city: are lat and lon right?");
+        }
+    }
+}
+
+// A site's own name, without its article: "Stanley Park", "Grand Central".
+std::vector<std::string> site_words(const Site& s) {
+    auto words = words_of(s.name.text);
+    if (!words.empty() && (words[0] == "the" || words[0] == "a")) words.erase(words.begin());
+    return words;
+}
+
+// A tip or landmark that names another city's site sends the player there.
+void check_other_sites(const World& w, Diagnostics& d) {
+    for (const auto& c : w.cities) {
+        auto check = [&](const Text& t, const std::string& what) {
+            auto words = words_of(t.text);
+            for (const auto& other : w.cities) {
+                if (&other == &c) continue;
+                for (const auto& s : other.sites) {
+                    auto name = site_words(s);
+                    if (name.size() >= 2 && holds_phrase(words, name))
+                        d.error(t.where, what + " " + in_quotes(t.text) + " names " + in_quotes(s.name.text) +
+                                             ", a site of " + in_quotes(other.id));
+                }
+            }
+        };
+        for (const auto& t : c.tips) check(t, "tip");
+        for (const auto& l : c.landmarks) check(l, "landmark");
+    }
 }
 
 void check_currencies(const World& w, Diagnostics& d) {
@@ -224,6 +338,8 @@ void check_routes(const World& w, Diagnostics& d) {
 
 void check_world_content(const World& world, Diagnostics& d) {
     check_names(world, d);
+    check_places(world, d);
+    check_other_sites(world, d);
     check_currencies(world, d);
     check_routes(world, d);
 }

@@ -9,9 +9,13 @@
 namespace data_tools {
 
 // Reports, at the line of each:
-// - a tip, landmark or site name that holds its city's name, a distinctive
-//   word of it, its country or one of its other names (whole words, in any
-//   case), or a tip or landmark that holds another city's name;
+// - a tip, landmark or site name that shows its city's name, a distinctive
+//   word of it, its country or one of its other names (in any case, also at
+//   the start of a longer word or with its last letters changed), or a tip
+//   or landmark that shows one of another city's names;
+// - a city or landmark without lat and lon, a landmark more than 20 km from
+//   its city's centre or nearer to another city;
+// - a tip or landmark that names another city's site;
 // - a city without a country;
 // - a tip text that another tip has already (in any city);
 // - a landmark that another city has too, or a tip that names another

@@ -98,9 +98,9 @@ public:
     }
 
     // An optional number, whole or not, within [low, high].
-    void optional_number(std::string_view key, double low, double high) {
+    std::optional<double> optional_number(std::string_view key, double low, double high) {
         const toml::node* n = node(key, false);
-        if (!n) return;
+        if (!n) return std::nullopt;
         double v = 0;
         if (const auto* f = n->as_floating_point())
             v = f->get();
@@ -108,11 +108,23 @@ public:
             v = static_cast<double>(i->get());
         else {
             d_.error(at(*n), prefix() + std::string(key) + " must be a number");
-            return;
+            return std::nullopt;
         }
-        if (!(v >= low && v <= high))
+        if (!(v >= low && v <= high)) {
             d_.error(at(*n), prefix() + std::string(key) + " must lie between " + std::to_string(int(low)) + " and " +
                                  std::to_string(int(high)));
+            return std::nullopt;
+        }
+        return v;
+    }
+
+    // lat and lon, both or neither.
+    std::optional<Place> optional_place() {
+        auto lat = optional_number("lat", -90, 90);
+        auto lon = optional_number("lon", -180, 180);
+        if (lat && lon) return Place{*lat, *lon};
+        if (lat || lon) d_.error(here(), prefix() + "lat and lon go together: give both or neither");
+        return std::nullopt;
     }
 
     // An array of `min` to `max` entries.
@@ -236,9 +248,23 @@ std::optional<City> read_city(const fs::path& path, const std::string& id, Diagn
             if (x && y) city.markers.push_back({static_cast<unsigned>(*x), static_cast<unsigned>(*y)});
         }
     }
-    r.optional_number("lat", -90, 90);
-    r.optional_number("lon", -180, 180);
-    city.landmarks = r.texts("landmarks", landmarks_per_city, landmarks_per_city);
+    city.place = r.optional_place();
+    // A landmark is its name, or a table of its name and where it stands:
+    // { name = "SKY TOWER", lat = -36.8485, lon = 174.7621 }.
+    if (const auto* landmarks = r.array("landmarks", landmarks_per_city, landmarks_per_city)) {
+        for (const auto& n : *landmarks) {
+            if (const auto* t = n.as_table()) {
+                TableReader lr(*t, path.string(), d, "landmark");
+                if (auto name = lr.text("name")) {
+                    city.landmarks.push_back(*name);
+                    city.landmark_places.push_back(lr.optional_place());
+                }
+            } else if (auto name = r.text_of(n, "landmarks entry")) {
+                city.landmarks.push_back(*name);
+                city.landmark_places.push_back(std::nullopt);
+            }
+        }
+    }
     for (const auto& l : city.landmarks) check_landmark(l, r);
     city.tips = r.texts("tips", tips_per_city, tips_per_city);
     if (const auto* sites = r.array("sites", 1, max_sites)) {

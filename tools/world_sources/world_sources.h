@@ -28,6 +28,12 @@ struct MarkerPart {
     unsigned y = 0;
 };
 
+// Where a place lies on the Earth, in degrees.
+struct Place {
+    double lat = 0;
+    double lon = 0;
+};
+
 struct City {
     std::string id;
     SourceLocation where;  // the city's own file
@@ -41,7 +47,9 @@ struct City {
     std::vector<std::string> routes;
     std::vector<SourceLocation> route_where;
     std::vector<MarkerPart> markers;
+    std::optional<Place> place;       // optional: lat and lon of the city's centre
     std::vector<Text> landmarks;
+    std::vector<std::optional<Place>> landmark_places;  // one per landmark: where it stands, if written
     std::vector<Text> tips;
     std::vector<Site> sites;
 };
