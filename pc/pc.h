@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pc/dos_files.h"
+#include "pc/text_cells.h"
 
 namespace pc {
 
@@ -90,6 +91,10 @@ public:
     // calls touch_video() after writing video memory.
     void touch_video() { ++video_generation_; }
     uint64_t video_generation() const { return video_generation_; }
+    // Which character the console drew in which text cell, for front ends
+    // that read the screen's text.
+    TextCells& text_cells() { return text_cells_; }
+    const TextCells& text_cells() const { return text_cells_; }
 
     // I/O ports. Writes are recorded for tests.
     uint8_t in(uint16_t port);
@@ -136,6 +141,7 @@ private:
     std::vector<uint8_t> colour_memory_;
     std::vector<uint8_t> hercules_memory_;
     uint64_t video_generation_ = 0;
+    TextCells text_cells_;
 
     std::vector<PortWrite> port_writes_;
     uint8_t hercules_mode_ = 0;

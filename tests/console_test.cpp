@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "machine/machine.h"
@@ -105,6 +106,43 @@ TEST_P(ConsoleTest, ClearingTheTextWindowLeavesThePictureArea) {
     text::clear_screen(m);
     for (unsigned i = 0; i < g.clear_bytes; ++i) ASSERT_EQ(video[i], 0);
     EXPECT_EQ(m.console.cursor_row, 0);
+}
+
+// The PC's grid of text cells reads back what the console drew, as long as
+// the cell's bytes stay in memory, and counts every draw into a row.
+TEST_P(ConsoleTest, TheTextCellsHoldWhatTheConsoleDrewUntilSomethingDrawsOverIt) {
+    const pc::TextCells& cells = m.pc.text_cells();
+    text::set_cursor(m, 3, 2);
+    text::print_string(m, "Go\x01 to\xC1");  // a control code shows blank; bit 7 is dropped
+    EXPECT_EQ(cells.row_text(m.pc, 3), "  Go  toA" + std::string(31, ' '));
+    uint64_t drawn = cells.row_generation(3);
+    text::set_cursor(m, 3, 2);
+    text::put_char(m, 'G');
+    EXPECT_EQ(cells.row_generation(3), drawn + 1) << "drawing the same character again counts";
+    EXPECT_EQ(cells.row_generation(4), 0u);
+
+    text::put_char(m, 0x08);  // the backspace blanks the 'G' again
+    text::put_char(m, 0x08);
+    EXPECT_EQ(cells.at(m.pc, 3, 2), ' ');
+    EXPECT_EQ(cells.at(m.pc, 3, 3), 'o');
+
+    // A picture drawn over one line of a cell: the cell no longer shows its letter.
+    const auto& g = m.geometry;
+    uint8_t* video = m.pc.video(g.video_segment);
+    video[g.row_address(8 * 3 + 5) + 2 * 8 + g.text_column_origin] ^= 0x0F;
+    EXPECT_EQ(cells.at(m.pc, 3, 8), ' ');
+    EXPECT_EQ(cells.at(m.pc, 3, 7), 'o');
+
+    text::set_cursor(m, 22, 0);
+    text::print_string(m, "Press any key");
+    text::clear_text_window(m);
+    EXPECT_EQ(cells.row_text(m.pc, 22), std::string(40, ' '));
+    EXPECT_EQ(cells.at(m.pc, 3, 7), 'o') << "the picture area keeps its text";
+    text::clear_screen(m);
+    std::string blank_screen;
+    for (unsigned r = 0; r < 25; ++r) blank_screen += std::string(40, ' ') + '\n';
+    EXPECT_EQ(cells.screen_text(m.pc), blank_screen);
+    EXPECT_EQ(cells.at(m.pc, 99, 0), ' ') << "cells outside the grid read empty";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCards, ConsoleTest,

@@ -1,5 +1,6 @@
 #include "text/console.h"
 
+#include <array>
 #include <cstring>
 
 #include "machine/machine.h"
@@ -14,17 +15,21 @@ void new_line(Console& c) {
     c.cursor_column = 0;
 }
 
-// Writes the 8 lines of 2 bytes of the cell under the cursor.
-void store_cell(Machine& m, const uint8_t* lines) {
+// Writes the 8 lines of 2 bytes of the cell under the cursor, and tells the
+// PC which character the cell now shows.
+void store_cell(Machine& m, const uint8_t* lines, uint8_t shown) {
     const auto& g = m.geometry;
     uint8_t* video = m.pc.video(g.video_segment);
     uint16_t column = static_cast<uint16_t>(2 * m.console.cursor_column + g.text_column_origin);
+    std::array<uint16_t, 8> offsets;
     for (unsigned i = 0; i < 8; ++i) {
         uint16_t line = g.row_address(static_cast<uint16_t>(8 * m.console.cursor_row + i));
-        video[static_cast<uint16_t>(line + column)] = lines[2 * i];
-        video[static_cast<uint16_t>(line + column + 1)] = lines[2 * i + 1];
+        offsets[i] = static_cast<uint16_t>(line + column);
+        video[offsets[i]] = lines[2 * i];
+        video[static_cast<uint16_t>(offsets[i] + 1)] = lines[2 * i + 1];
     }
     m.pc.touch_video();
+    m.pc.text_cells().put(m.pc, m.console.cursor_row, m.console.cursor_column, shown, g.video_segment, offsets);
 }
 
 }  // namespace
@@ -45,14 +50,14 @@ uint8_t put_char(Machine& m, uint8_t code) {
             --c.cursor_column;
         }
         static const uint8_t blank[16] = {};
-        store_cell(m, blank);
+        store_cell(m, blank, ' ');
         return code;
     }
     // Control codes other than the two above have no glyph; they show as a
     // blank cell and advance like any character.
     static const Glyph blank_glyph{};
     const Glyph& glyph = ch >= 0x20 ? console_font[ch - 0x20] : blank_glyph;
-    store_cell(m, glyph.data());
+    store_cell(m, glyph.data(), ch >= 0x20 ? ch : ' ');
     if (++c.cursor_column > last_column) new_line(c);
     return code;
 }
