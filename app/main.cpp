@@ -20,7 +20,9 @@
 #include "host/recording_host.h"
 #include "host/window_host.h"
 #include "machine/file_records.h"
+#include "host/speech_voice.h"
 #include "machine/machine.h"
+#include "narration/narrating_host.h"
 #include "resident_store.h"
 #include "startup/startup.h"
 #include "support/screen_capture.h"
@@ -160,7 +162,7 @@ int main(int argc, char** argv) {
     std::string keys;
     std::string keys_file;
     std::string screen_text_path, screenshot_path, vram_path;
-    std::string record_path, renderer;
+    std::string record_path, renderer, narrate;
 
     auto* machine_opt = cli.add_option("--machine", machine_name, "the PC to stand in for: cga, pcjr, hercules or mda")
                             ->type_name("KIND")
@@ -176,6 +178,11 @@ int main(int argc, char** argv) {
                                         "how the window draws: software (light, the default) or accelerated")
                              ->type_name("NAME")
                              ->check(CLI::IsMember({"software", "accelerated"}));
+    auto* narrate_opt = cli.add_option("--narrate", narrate,
+                                       "say the screen's text as it appears: speech (through speech-dispatcher), "
+                                       "print (a line on standard output each) or off")
+                            ->type_name("HOW")
+                            ->check(CLI::IsMember({"speech", "print", "off"}));
     auto* dir_opt = cli.add_option("--dir", dir, "one folder for everything, read and written, as the old disk")
                         ->type_name("DIR");
     cli.add_option("--data", data_dir, "read the game's data from this folder")->type_name("DIR")->excludes(dir_opt);
@@ -216,6 +223,7 @@ int main(int argc, char** argv) {
     if (*full_opt) settings.full_screen = full_screen;
     if (*scale_opt) settings.window_scale = window_scale;
     if (*renderer_opt) settings.renderer = renderer;
+    if (*narrate_opt) settings.narrate = narrate;
 
     Folders folders;
     if (*dir_opt) {
@@ -344,6 +352,17 @@ int main(int argc, char** argv) {
     if (recording.file) {
         recorder = std::make_unique<host::RecordingHost>(*front_end, recording.file, record_path);
         host = recorder.get();
+    }
+
+    // The narrator stands in front of every other host, so it sees the
+    // picture as the player does.
+    std::unique_ptr<narration::Voice> voice;
+    if (settings.narrate == "speech") voice = std::make_unique<host::SpeechVoice>();
+    else if (settings.narrate == "print") voice = std::make_unique<narration::PrintVoice>();
+    std::unique_ptr<narration::NarratingHost> narrator;
+    if (voice) {
+        narrator = std::make_unique<narration::NarratingHost>(*host, *voice);
+        host = narrator.get();
     }
 
     auto machine = std::make_unique<Machine>(kind, host);

@@ -92,6 +92,15 @@ const std::vector<Key>& keys() {
              return std::nullopt;
          },
          [](const Settings& s) { return in_quotes(s.renderer); }},
+        Key{"narrate", "\"speech\", \"print\" or \"off\"",
+         [](const toml::node& n, Settings& s) -> std::optional<std::string> {
+             const auto* text = n.as_string();
+             if (!text || (text->get() != "speech" && text->get() != "print" && text->get() != "off"))
+                 return "must be \"speech\", \"print\" or \"off\"";
+             s.narrate = text->get();
+             return std::nullopt;
+         },
+         [](const Settings& s) { return in_quotes(s.narrate); }},
     };
     return table;
 }

@@ -20,6 +20,7 @@ struct Settings {
     bool full_screen = false;                        // full-screen = true | false
     int window_scale = 0;                            // window-scale = 0 (fit the desktop) to 16
     std::string renderer = "software";               // renderer = "software" | "accelerated"
+    std::string narrate = "off";                     // narrate = "speech" | "print" | "off"
 };
 
 // A settings file that cannot be used: what() is one line that names the

@@ -25,13 +25,14 @@ app::Environment environment(std::map<std::string, std::string> values) {
 TEST(Settings, AFileSetsEveryKeyAndReadsBackAsItWasWritten) {
     app::Settings s;
     app::read_settings("# mine\nmachine = \"hercules\"\ninteger-scale = true\nfull-screen = true\n"
-                       "window-scale = 3\nrenderer = \"accelerated\"\n",
+                       "window-scale = 3\nrenderer = \"accelerated\"\nnarrate = \"print\"\n",
                        "hideout.toml", s);
     EXPECT_EQ(s.machine, pc::MachineKind::hercules);
     EXPECT_TRUE(s.integer_scale);
     EXPECT_TRUE(s.full_screen);
     EXPECT_EQ(s.window_scale, 3);
     EXPECT_EQ(s.renderer, "accelerated");
+    EXPECT_EQ(s.narrate, "print");
 
     app::Settings again;
     app::read_settings(app::settings_text(s), "printed", again);
@@ -53,6 +54,7 @@ TEST(Settings, EveryFaultIsOneLineNamingTheFileAndLine) {
         {"window-scale = -1", "my file.toml:1: window-scale must be"},
         {"window-scale = 2.5", "my file.toml:1: window-scale must be"},
         {"renderer = \"gpu\"", "my file.toml:1: renderer must be \"software\" or \"accelerated\""},
+        {"narrate = \"loud\"", "my file.toml:1: narrate must be \"speech\", \"print\" or \"off\""},
         {"[window]\nscale = 2", "my file.toml:1: unknown setting \"window\""},
         {"machine = \"cga\"\nmachine = \"cga\"", "my file.toml:2: "},
         {"machine = ", "my file.toml:1: "},

@@ -1,0 +1,26 @@
+#include "narration/narrating_host.h"
+
+namespace narration {
+
+void NarratingHost::present(const pc::Pc& pc) {
+    pc_ = &pc;
+    inner_.present(pc);
+    for (const auto& u : narrator_.look(pc)) {
+        if (u.interrupt) voice_.stop();
+        voice_.say(u);
+    }
+}
+
+uint8_t NarratingHost::read_key(pc::Pc& pc) {
+    uint8_t key = inner_.read_key(pc);
+    narrator_.key_read(key);
+    return key;
+}
+
+void NarratingHost::read_screen() {
+    if (!pc_) return;
+    voice_.stop();
+    for (const auto& u : narrator_.whole_screen(*pc_)) voice_.say(u);
+}
+
+}  // namespace narration

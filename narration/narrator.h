@@ -1,0 +1,65 @@
+// The narrator: reads the screen's text (the PC's text cells) as the game
+// draws it and says what a sighted player would see change, the way a
+// screen reader follows a text-mode screen. New lines are said in reading
+// order as they appear, once each (a line drawn again is said again); when
+// only a menu's mark '>' moves, the item it moves to is said at once,
+// interrupting; a character typed or erased at the end of a line is said
+// alone; a new picture is announced by the menu item that Enter chose to
+// get there. Keys
+// that change nothing are not spoken, since nothing on the screen changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/text_cells.h"
+
+namespace pc {
+class Pc;
+}
+
+namespace narration {
+
+struct Utterance {
+    std::string text;
+    bool interrupt = false;  // stop what is being said and say this at once
+
+    bool operator==(const Utterance&) const = default;
+};
+
+// One screen row as it is read aloud: the menu marks dropped, the gaps
+// between columns read as a pause (", "), leading and trailing spaces gone.
+std::string spoken_row(const std::string& row);
+
+class Narrator {
+public:
+    // What to say about what was drawn since the last look; the front end
+    // calls it whenever the picture changed.
+    std::vector<Utterance> look(const pc::Pc& pc);
+    // The game read this key (a picture is announced by the item Enter chose).
+    void key_read(uint8_t key) {
+        chose_ = key == '\r';
+        announced_ = false;
+    }
+    // Every line of the screen, top to bottom, the first interrupting (a key
+    // such as F2 asks for it).
+    std::vector<Utterance> whole_screen(const pc::Pc& pc) const;
+
+    // A picture counts as new when at least this share of the shown memory
+    // changed since the last one, and it is not a cleared screen.
+    static constexpr double new_picture_share = 0.3;
+
+private:
+    void note_mark(const std::vector<std::string>& rows);
+
+    std::vector<std::string> rows_ = std::vector<std::string>(pc::TextCells::rows,
+                                                               std::string(pc::TextCells::columns, ' '));
+    std::vector<uint64_t> generations_ = std::vector<uint64_t>(pc::TextCells::rows, 0);
+    std::vector<uint8_t> picture_;   // the shown memory at the last new picture
+    std::string marked_item_;        // the item the mark is on now
+    bool announced_ = false;         // a picture was named since that key
+    bool chose_ = false;             // the last key read was Enter
+};
+
+}  // namespace narration

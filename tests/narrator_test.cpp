@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+#include "narration/narrating_host.h"
+#include "narration/narrator.h"
+#include "pc/display.h"
+#include "text/console.h"
+
+namespace {
+
+using narration::Utterance;
+
+struct NarratorTest : ::testing::Test {
+    Machine m{pc::MachineKind::cga};
+    narration::Narrator narrator;
+
+    void print_at(uint8_t row, uint8_t column, const char* s) {
+        text::set_cursor(m, row, column);
+        text::print_string(m, s);
+    }
+    std::vector<Utterance> look() { return narrator.look(m.pc); }
+    // A picture: most of the shown memory changes.
+    void draw_picture(uint8_t value) {
+        uint8_t* video = m.pc.video(m.geometry.video_segment);
+        std::memset(video, value, 12000);
+        m.pc.touch_video();
+    }
+};
+
+TEST(SpokenRow, DropsMarksAndReadsColumnGapsAsPauses) {
+    struct Case {
+        std::string row, spoken;
+    } cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {">Explore the city    Sydney", "Explore the city, Sydney"},
+        {" Honolulu            Buenos Aires", "Honolulu, Buenos Aires"},
+        {" 1  Solo: one detective, one case", "1, Solo: one detective, one case"},
+        {"Player ANNA:    Round 3", "Player ANNA: Round 3"},
+        {"Score > 100", "Score > 100"},  // a '>' before a space is no mark
+        {"           Press any key", "Press any key"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(narration::spoken_row(c.row), c.spoken) << "'" << c.row << "'";
+}
+
+TEST_F(NarratorTest, NewLinesAreSaidOnceInReadingOrderAndAgainWhenDrawnAgain) {
+    print_at(22, 0, "Press any key");
+    print_at(20, 0, "A splendid view, but not a single agent");
+    print_at(21, 0, "in sight.");
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"A splendid view, but not a single agent in sight.", false},
+                                              {"Press any key", false}}));
+    EXPECT_TRUE(look().empty()) << "nothing drawn, nothing said";
+    print_at(22, 0, "Press any key");
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"Press any key", false}}));
+    text::clear_text_window(m);
+    EXPECT_TRUE(look().empty()) << "a clear says nothing";
+}
+
+TEST_F(NarratorTest, AMovedMarkSaysTheItemItMovedToAtOnce) {
+    print_at(20, 0, "ANNA, you are in Auckland");
+    print_at(21, 0, ">Explore the city    Sydney");
+    print_at(22, 0, " Honolulu            Buenos Aires");
+    ASSERT_EQ(look().size(), 3u);
+    // Space: the mark leaves the first item for the second column's.
+    print_at(21, 0, " ");
+    print_at(21, 20, ">");
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"Sydney", true}}));
+    print_at(21, 20, " ");
+    print_at(22, 0, ">");
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"Honolulu", true}}));
+}
+
+TEST_F(NarratorTest, AKeyEchoedOrErasedAtTheEndOfALineIsSaidAlone) {
+    print_at(20, 0, "Your name, detective?");
+    look();
+    text::set_cursor(m, 21, 0);
+    text::put_char(m, 'A');
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"A", false}}));
+    text::put_char(m, 'N');
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"N", false}}));
+    text::put_char(m, 0x08);
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"N", false}}));
+    // A line that changes in one place but is drawn whole is said whole.
+    print_at(23, 0, "Round 3");
+    look();
+    print_at(23, 0, "Round 4");
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"Round 4", false}}));
+}
+
+TEST_F(NarratorTest, ANewPictureIsAnnouncedByTheItemChosenAndItsSignsAreNotRead) {
+    print_at(21, 0, ">Go to Viaduct Harbour");
+    print_at(22, 0, " Back to the map");
+    look();
+    draw_picture(0x11);
+    EXPECT_TRUE(look().empty()) << "a picture that no Enter chose (Escape to a status page) is not named";
+    narrator.key_read('\r');
+    draw_picture(0x55);
+    text::clear_text_window(m);
+    print_at(20, 0, "Boats bob at the quay.");
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"Picture: Go to Viaduct Harbour", false},
+                                              {"Boats bob at the quay.", false}}));
+    draw_picture(0xAA);  // the picture animates: no second announcement
+    EXPECT_TRUE(look().empty());
+    text::clear_screen(m);  // a cleared screen is no picture
+    print_at(0, 0, ">Back to the map");
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"Back to the map", false}}));
+}
+
+TEST_F(NarratorTest, TheWholeScreenIsReadFromTheTopInterrupting) {
+    print_at(0, 0, "Welcome, detectives!");
+    print_at(2, 1, "1  Solo");
+    look();
+    EXPECT_EQ(narrator.whole_screen(m.pc),
+              (std::vector<Utterance>{{"Welcome, detectives!", true}, {"1, Solo", false}}));
+}
+
+// A voice that keeps what it is told.
+struct RecordingVoice : narration::Voice {
+    std::vector<std::string> said;
+    void say(const Utterance& u) override { said.push_back((u.interrupt ? "!" : "") + u.text); }
+    void stop() override { said.push_back("[stop]"); }
+};
+
+struct NoKeys : pc::Host {
+    bool key_waiting(pc::Pc&) override { return false; }
+    uint8_t read_key(pc::Pc&) override { return 0; }
+};
+
+TEST(NarratingHost, SpeaksAtEachPictureAndStopsBeforeAnInterruption) {
+    NoKeys keys;
+    RecordingVoice voice;
+    narration::NarratingHost host(keys, voice);
+    Machine m(pc::MachineKind::cga, &host);
+    text::set_cursor(m, 20, 0);
+    text::print_string(m, ">North");
+    text::set_cursor(m, 21, 0);
+    text::print_string(m, " South");
+    m.pc.bios_key_waiting();  // the game polls: the picture is shown, the lines said
+    text::set_cursor(m, 20, 0);
+    text::put_char(m, ' ');
+    text::set_cursor(m, 21, 0);
+    text::put_char(m, '>');
+    m.pc.bios_key_waiting();
+    host.read_screen();
+    EXPECT_EQ(voice.said, (std::vector<std::string>{"North", "South", "[stop]", "!South", "[stop]", "!North",
+                                                    "South"}));
+}
+
+}  // namespace
