@@ -1,5 +1,7 @@
 #include "host/headless_host.h"
 
+#include <cstdio>
+
 namespace host {
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, HeadlessOutputs outputs)
@@ -22,6 +24,11 @@ ScriptEvent* HeadlessHost::front() {
 }
 
 bool HeadlessHost::script_done() { return front() == nullptr; }
+
+void HeadlessHost::file_not_saved(std::string_view name, std::string_view reason) {
+    std::fprintf(stderr, "hideout: could not save %.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
+                 static_cast<int>(reason.size()), reason.data());
+}
 
 void HeadlessHost::run_dumps(const pc::Pc& pc) {
     while (ScriptEvent* e = front()) {

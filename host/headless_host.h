@@ -31,6 +31,10 @@ public:
     bool key_waiting(pc::Pc& pc) override;
     uint8_t read_key(pc::Pc& pc) override;
 
+    // A store that failed is said on standard error, the one channel a
+    // headless run has for its player.
+    void file_not_saved(std::string_view name, std::string_view reason) override;
+
     bool script_done();
     // Runs the finish output unless the end of the script already did.
     void finish(const pc::Pc& pc);

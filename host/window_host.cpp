@@ -78,6 +78,14 @@ std::string notice_for_saved_file(std::string_view name) {
     return {};
 }
 
+std::string notice_for_unsaved_file(std::string_view name, std::string_view reason) {
+    std::string what;
+    if (name.size() == 2 && name[0] == 'g' && name[1] >= '1' && name[1] <= '3') what = std::string("slot ") + name[1];
+    else if (name == "hs") what = "the high scores";
+    else what = std::string(name);
+    return "Could not save " + what + ": " + std::string(reason);
+}
+
 ScreenshotNames screenshot_names(const std::filesystem::path& folder, std::string_view stamp) {
     std::string base = "hideout-" + std::string(stamp);
     return {folder / (base + ".png"), folder / (base + "-4x3.png")};
@@ -176,6 +184,10 @@ void WindowHost::notify(std::string text) {
 void WindowHost::file_saved(std::string_view name) {
     std::string notice = notice_for_saved_file(name);
     if (!notice.empty()) notify(std::move(notice));
+}
+
+void WindowHost::file_not_saved(std::string_view name, std::string_view reason) {
+    notify(notice_for_unsaved_file(name, reason));
 }
 
 void WindowHost::toggle_fullscreen() {

@@ -42,6 +42,9 @@ struct WindowOptions {
 // The window title for a moment after the game wrote one of its files, or
 // nothing for files the player need not hear of.
 std::string notice_for_saved_file(std::string_view name);
+// The window title for a moment after a store of one of its files failed:
+// "Could not save slot 1: read-only file".
+std::string notice_for_unsaved_file(std::string_view name, std::string_view reason);
 
 // Names the two screenshot files of one moment: the card's pixels, and the
 // same picture stretched to the monitor's 4:3 shape.
@@ -82,6 +85,8 @@ public:
     void delay(pc::Pc& pc, unsigned units) override;
     // A save or the high scores were written: the title says so a moment.
     void file_saved(std::string_view name) override;
+    // A save or the high scores could not be written: the title says why.
+    void file_not_saved(std::string_view name, std::string_view reason) override;
 
     // Alt+Enter switches between the window and the desktop's full screen.
     bool fullscreen() const { return fullscreen_; }

@@ -84,6 +84,7 @@ bool write_all(int fd, const uint8_t* bytes, size_t count) {
     while (count > 0) {
         ssize_t n = ::write(fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         bytes += n;
         count -= static_cast<size_t>(n);
@@ -96,6 +97,35 @@ void sync_folder(const std::filesystem::path& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// A failure of the system in a player's words.
+std::string words_for(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EROFS: return "read-only file system";
+    case ENOSPC: return "disk full";
+    case EDQUOT: return "disk quota exceeded";
+    case EFBIG: return "file too large";
+    case EISDIR: return "it is a folder";
+    case ENOENT: return "its folder is missing";
+    case ENOTDIR: return "its folder is not a folder";
+    case ELOOP: return "it is a link";
+    case EIO: return "disk error";
+    default: break;
+    }
+    std::string text = std::strerror(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+// What lies at a name in place of a writable file, in a player's words.
+std::string words_for_kind(mode_t mode) {
+    if (S_ISLNK(mode)) return "a link is in its place";
+    if (S_ISDIR(mode)) return "a folder is in its place";
+    if (!S_ISREG(mode)) return "something other than a file is in its place";
+    return "read-only file";
 }
 
 }  // namespace
@@ -209,6 +239,15 @@ std::nullopt_t DosFiles::fail(uint16_t code) {
     return std::nullopt;
 }
 
+std::nullopt_t DosFiles::fail(uint16_t code, std::string reason) {
+    last_reason_ = std::move(reason);
+    return fail(code);
+}
+
+void DosFiles::not_saved(std::string_view name, std::string_view reason) {
+    if (not_saved_) not_saved_(name, reason);
+}
+
 void DosFiles::set_allowed_names(std::vector<std::string> names) { allowed_ = std::move(names); }
 
 std::optional<std::filesystem::path> DosFiles::path_of(std::string_view name) const {
@@ -250,12 +289,12 @@ std::optional<uint16_t> DosFiles::open(std::string_view name) {
     if (fd < 0) {
         // A read-only data file still opens for reading.
         fd = ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return fail(errno == ENOENT ? error_file_not_found : error_access_denied);
+        if (fd < 0) return fail(errno == ENOENT ? error_file_not_found : error_access_denied, words_for(errno));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(error_access_denied);
+        return fail(error_access_denied, S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
     }
     auto handle = add_handle(fd);
     if (handle) ++opens_;
@@ -266,11 +305,16 @@ std::optional<uint16_t> DosFiles::create_temporary(std::string_view name) {
     auto path = path_of(name);
     if (!path) return fail(error_file_not_found);
     // With two folders only the player's own files are ever written.
-    if (split_ && !is_written(name)) return fail(error_access_denied);
-    if (!make_saves_folder()) return fail(error_access_denied);
+    if (split_ && !is_written(name)) return fail(error_access_denied, "it is one of the game's own files");
+    auto refused = [&](std::string reason) {
+        not_saved(name, reason);
+        return fail(error_access_denied, std::move(reason));
+    };
+    if (!make_saves_folder()) return refused("the saves folder cannot be made");
     std::filesystem::path made;
     int fd = create_unique(path->parent_path(), name, made);
-    if (fd < 0) return fail(error_access_denied);
+    if (fd < 0) return refused(words_for(errno));
+    last_reason_.clear();
     return add_handle(fd, std::move(made));
 }
 
@@ -286,16 +330,22 @@ bool DosFiles::commit(uint16_t handle, std::string_view name) {
         // permissions. A file made read-only stays as it is.
         struct stat st {};
         if (::lstat(path->c_str(), &st) == 0) {
-            ok = S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) && ::fchmod(fd, st.st_mode & 07777) == 0;
+            ok = S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR);
+            if (!ok) last_reason_ = words_for_kind(st.st_mode);
+            if (ok && ::fchmod(fd, st.st_mode & 07777) != 0) ok = false, last_reason_ = words_for(errno);
             code = error_access_denied;
         } else if (errno != ENOENT) {
             ok = false;
+            last_reason_ = words_for(errno);
             code = error_access_denied;
         }
+    } else {
+        last_reason_ = "it is not one of the game's files";
     }
     // The bytes reach the disk before the name points at them.
-    if (ok && ::fsync(fd) != 0) ok = false, code = error_write_fault;
-    if (ok && ::rename(temporary.c_str(), path->c_str()) != 0) ok = false, code = error_access_denied;
+    if (ok && ::fsync(fd) != 0) ok = false, code = error_write_fault, last_reason_ = words_for(errno);
+    if (ok && ::rename(temporary.c_str(), path->c_str()) != 0)
+        ok = false, code = error_access_denied, last_reason_ = words_for(errno);
     if (ok) {
         temporaries_[handle - 5].clear();
         sync_folder(path->parent_path());
@@ -319,7 +369,7 @@ std::optional<uint16_t> DosFiles::read(uint16_t handle, std::span<uint8_t> into)
         ssize_t n = ::read(fd, into.data() + done, into.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail(error_access_denied);
+            return fail(error_access_denied, words_for(errno));
         }
         if (n == 0) break;
         done += static_cast<size_t>(n);
@@ -331,7 +381,7 @@ std::optional<uint16_t> DosFiles::write(uint16_t handle, std::span<const uint8_t
     int fd = fd_of(handle);
     if (fd < 0) return fail(6);
     // With a file-size limit the write fails (EFBIG) rather than signalling.
-    if (!write_all(fd, from.data(), from.size())) return fail(error_write_fault);
+    if (!write_all(fd, from.data(), from.size())) return fail(error_write_fault, words_for(errno));
     return static_cast<uint16_t>(from.size());
 }
 
@@ -340,10 +390,15 @@ bool DosFiles::close(uint16_t handle) {
     if (fd < 0) return fail(6), false;
     fds_[handle - 5] = -1;
     bool ok = ::close(fd) == 0;
-    // A temporary closed without its commit is thrown away.
+    // A temporary closed without its commit is thrown away: its store failed.
     auto& temporary = temporaries_[handle - 5];
-    if (!temporary.empty()) ::unlink(temporary.c_str());
-    temporary.clear();
+    if (!temporary.empty()) {
+        ::unlink(temporary.c_str());
+        // The temporary of NAME is ".NAME-xxxxxx".
+        std::string name = temporary.filename().string().substr(1, 2);
+        temporary.clear();
+        not_saved(name, last_reason_.empty() ? "write error" : last_reason_);
+    }
     if (!ok) last_error_ = error_write_fault;
     return ok;
 }

@@ -48,6 +48,13 @@ public:
     const std::filesystem::path& saves_folder() const { return saves_folder_; }
     // Told the name of every file that a commit() replaced.
     void set_saved_listener(std::function<void(std::string_view name)> listener) { saved_ = std::move(listener); }
+    // Told the name of every file a store could not replace, and why ("read-only
+    // file", "disk full"); the old file is then as it was.
+    using NotSavedListener = std::function<void(std::string_view name, std::string_view reason)>;
+    void set_not_saved_listener(NotSavedListener listener) { not_saved_ = std::move(listener); }
+    // Tells the listener that `name` was not stored, for a caller that gave
+    // up on a store before it began.
+    void not_saved(std::string_view name, std::string_view reason);
     void set_allowed_names(std::vector<std::string> names);
     // Why the saves folder cannot be made or written, if it cannot; nothing
     // is made. Always empty with one folder.
@@ -86,6 +93,9 @@ public:
     static constexpr uint16_t error_access_denied = 5;
     static constexpr uint16_t error_write_fault = 0x1D;
     uint16_t last_error() const { return last_error_; }
+    // The last failure in words, for the player: "permission denied",
+    // "disk full", "it is a folder".
+    const std::string& last_reason() const { return last_reason_; }
 
     // Keeps a copy of `name` that the game could not use beside it, as
     // "NAME.bad" (replacing an older copy), before the game writes a new
@@ -101,6 +111,8 @@ private:
     int fd_of(uint16_t handle) const;
     void remove_stale_temporaries() const;
     std::nullopt_t fail(uint16_t code);
+    std::nullopt_t fail(uint16_t code, std::string reason);
+    void store_failed(uint16_t handle);
 
     bool make_saves_folder();
     bool is_written(std::string_view name) const;
@@ -113,6 +125,8 @@ private:
     std::vector<std::string> allowed_;
     std::array<int, 8> fds_;
     std::function<void(std::string_view)> saved_;
+    NotSavedListener not_saved_;
+    std::string last_reason_;
     std::array<std::filesystem::path, 8> temporaries_;  // per handle, empty for a plain file
     uint16_t last_error_ = 0;
     std::vector<std::string> kept_;  // names keep_unusable has spoken of

@@ -47,6 +47,10 @@ void Pc::set_host(Host* host) {
     host_ = host;
     if (host) files_.set_saved_listener([host](std::string_view name) { host->file_saved(name); });
     else files_.set_saved_listener(nullptr);
+    if (host)
+        files_.set_not_saved_listener(
+            [host](std::string_view name, std::string_view reason) { host->file_not_saved(name, reason); });
+    else files_.set_not_saved_listener(nullptr);
 }
 
 uint8_t* Pc::video(uint16_t segment) {

@@ -56,6 +56,9 @@ public:
     // A file of the DOS folder was written whole and now holds its new
     // bytes (a save, the high scores): a front end may tell the player.
     virtual void file_saved(std::string_view name) { (void)name; }
+    // A store of a file of the DOS folder failed and the file holds its old
+    // bytes; `reason` says why in a few words ("read-only file", "disk full").
+    virtual void file_not_saved(std::string_view name, std::string_view reason) { (void)name, (void)reason; }
 };
 
 struct PortWrite {

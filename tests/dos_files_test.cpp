@@ -91,6 +91,33 @@ TEST(DosFiles, AFileMadeReadOnlyIsNotReplaced) {
     EXPECT_EQ(others(t, {"g1", "g2", "g3", "hs", "t0"}), std::vector<std::string>{});
 }
 
+TEST(DosFiles, AStoreThatFailsTellsWhichFileAndWhy) {
+    TestMachine t;
+    std::vector<std::string> told;
+    t.m().pc.files().set_not_saved_listener(
+        [&](std::string_view name, std::string_view reason) { told.push_back(std::string(name) + ": " + std::string(reason)); });
+    t.folder.write("g1", bytes(484, 1));
+    fs::permissions(t.folder.path() / "g1", fs::perms::owner_read);
+    fs::create_symlink(t.folder.path() / "g1", t.folder.path() / "g2");
+    fs::create_directory(t.folder.path() / "g3");
+    for (const char* name : {"g1", "g2", "g3", "hs"}) store(t, name, bytes(484, 2));
+    // A full disk, as a file-size limit stands for one.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    store(t, "hs", bytes(234, 2));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    // No folder to write in.
+    t.m().pc.files().set_folders(t.folder.path(), t.folder.path() / "g1" / "saves", files::player_file_names());
+    store(t, "g1", bytes(484, 2));
+    EXPECT_EQ(told, (std::vector<std::string>{"g1: read-only file", "g2: a link is in its place",
+                                              "g3: a folder is in its place", "hs: file too large",
+                                              "g1: the saves folder cannot be made"}));
+    EXPECT_EQ(t.folder.read("g1"), bytes(484, 1));
+}
+
 TEST(DosFiles, AFileSizeLimitFailsTheStoreAndKeepsTheOldFile) {
     TestMachine t;
     t.folder.write("g1", bytes(484, 1));

@@ -304,6 +304,15 @@ TEST_F(WindowHostTest, TheTitleSaysWhenASaveOrTheScoresAreWritten) {
     EXPECT_EQ(window->title(), "Hideout - Saved to slot 2");
     EXPECT_EQ(host::notice_for_saved_file("hs"), "High scores saved");
     EXPECT_EQ(host::notice_for_saved_file("g0"), "");
+
+    // A store that fails says so, and why; the old file stays.
+    std::filesystem::create_directory(shots.path() / "g1");
+    handle = files.create_temporary("g1");
+    ASSERT_TRUE(handle);
+    files.write(*handle, bytes);
+    EXPECT_FALSE(files.commit(*handle, "g1"));
+    EXPECT_EQ(window->title(), "Hideout - Could not save slot 1: a folder is in its place");
+    EXPECT_EQ(host::notice_for_unsaved_file("hs", "disk full"), "Could not save the high scores: disk full");
 }
 
 TEST_F(WindowHostTest, AWaitingGameSleepsAndGetsItsPollsBack) {

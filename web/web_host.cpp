@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <string>
 
 #include "pc/display.h"
 
@@ -24,6 +25,9 @@ EM_JS(void, hideout_page_wait_for_key, (), {
 });
 
 EM_JS(double, hideout_page_now, (), { return performance.now(); });
+EM_JS(void, hideout_page_not_saved, (const char* name, const char* reason), {
+    Hideout.notSaved(UTF8ToString(name), UTF8ToString(reason));
+});
 
 namespace web {
 
@@ -90,6 +94,10 @@ uint8_t WebHost::read_key(pc::Pc& pc) {
 void WebHost::delay(pc::Pc&, unsigned units) {
     delayed_ = true;
     emscripten_sleep(units * delay_unit_ms);
+}
+
+void WebHost::file_not_saved(std::string_view name, std::string_view reason) {
+    hideout_page_not_saved(std::string(name).c_str(), std::string(reason).c_str());
 }
 
 }  // namespace web

@@ -29,6 +29,8 @@ public:
     bool key_waiting(pc::Pc& pc) override;
     uint8_t read_key(pc::Pc& pc) override;
     void delay(pc::Pc& pc, unsigned units) override;
+    // A store failed: the page says which file and why.
+    void file_not_saved(std::string_view name, std::string_view reason) override;
 
     // Runs whenever the game is about to sleep until a key: the moment to
     // keep what the game wrote.
