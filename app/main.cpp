@@ -107,6 +107,38 @@ std::optional<std::string> unwritable(const fs::path& path) {
     return std::nullopt;
 }
 
+// Whether two paths name one file: the same file on disk, or, for files not
+// made yet, the same place.
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code ec, ec2;
+    if (fs::exists(a, ec) && fs::exists(b, ec2)) return fs::equivalent(a, b, ec) && !ec;
+    auto ca = fs::weakly_canonical(a, ec), cb = fs::weakly_canonical(b, ec2);
+    return !ec && !ec2 && ca == cb;
+}
+
+struct NamedPath {
+    std::string option;  // "--record", or what the file is
+    std::string path;
+};
+
+// An output that would write over an input or another output: the line that
+// refuses it, or nothing.
+std::optional<std::string> clashing_output(const std::vector<NamedPath>& outputs, const std::vector<NamedPath>& inputs) {
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const auto& out = outputs[i];
+        if (out.path.empty()) continue;
+        auto clash = [&](const NamedPath& other) -> std::optional<std::string> {
+            if (other.path.empty() || !same_file(out.path, other.path)) return std::nullopt;
+            return out.option + " " + out.path + " is the same file as " + other.option + " " + other.path;
+        };
+        for (const auto& in : inputs)
+            if (auto line = clash(in)) return line;
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (auto line = clash(outputs[j])) return line;
+    }
+    return std::nullopt;
+}
+
 bool check_writable(const std::string& path) {
     if (path.empty()) return true;
     if (auto why = unwritable(path)) {
@@ -214,6 +246,14 @@ int main(int argc, char** argv) {
             settings_read = fs::exists(settings_path, ec) || !config_path.empty();
             app::read_settings_file(settings_path, settings, !config_path.empty());
         }
+    } catch (const app::SettingsUnreadable& e) {
+        // Settings are optional: one the player did not name may go unread.
+        if (!config_path.empty()) {
+            std::cerr << "hideout: " << e.what() << "\n";
+            return 2;
+        }
+        std::cerr << "hideout: warning: " << e.what() << "; going on with the default settings\n";
+        settings = app::Settings{};
     } catch (const app::SettingsError& e) {
         std::cerr << "hideout: " << e.what() << "\n";
         return 2;
@@ -265,9 +305,31 @@ int main(int argc, char** argv) {
 
     for (const std::string* path : {&screen_text_path, &screenshot_path, &vram_path, &record_path})
         if (!check_writable(*path)) return 1;
+    {
+        // No output may write over what the run reads, nor over another output.
+        std::vector<NamedPath> inputs{{"--keys-file", keys_file}};
+        if (settings_read) inputs.push_back({"the settings file", settings_path.string()});
+        for (const auto& name : files::data_file_names())
+            for (const fs::path& folder : {folders.data, folders.saves})
+                if (!folder.empty()) inputs.push_back({"the game's file", (folder / name).string()});
+        std::vector<NamedPath> outputs{{"--record", record_path},
+                                       {"--screenshot", screenshot_path},
+                                       {"--screen-text", screen_text_path},
+                                       {"--vram", vram_path}};
+        if (auto clash = clashing_output(outputs, inputs)) {
+            std::cerr << "hideout: " << *clash << "\n";
+            return 2;
+        }
+    }
 
     Recording recording;
     if (!record_path.empty()) {
+        // Written as the game goes: a pipe or a device could hold the start.
+        std::error_code ec;
+        if (fs::exists(record_path, ec) && !fs::is_regular_file(record_path, ec)) {
+            std::cerr << "hideout: cannot write the recording " << record_path << ": it is not a regular file\n";
+            return 1;
+        }
         recording.file = std::fopen(record_path.c_str(), "wb");
         if (!recording.file) {
             std::cerr << "hideout: cannot write the recording " << record_path << ": " << std::strerror(errno) << "\n";

@@ -143,12 +143,12 @@ void read_settings_file(const std::filesystem::path& file, Settings& settings, b
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT && !must_exist) return;
-        throw SettingsError(name + ": cannot read the settings file: " + std::strerror(errno));
+        throw SettingsUnreadable(name + ": cannot read the settings file: " + std::strerror(errno));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw SettingsError(name + ": cannot read the settings file: not a regular file");
+        throw SettingsUnreadable(name + ": cannot read the settings file: not a regular file");
     }
     std::string text;
     char chunk[4096];
@@ -158,7 +158,7 @@ void read_settings_file(const std::filesystem::path& file, Settings& settings, b
         if (n < 0) {
             int error = errno;
             ::close(fd);
-            throw SettingsError(name + ": cannot read the settings file: " + std::strerror(error));
+            throw SettingsUnreadable(name + ": cannot read the settings file: " + std::strerror(error));
         }
         if (n == 0) break;
         text.append(chunk, static_cast<size_t>(n));

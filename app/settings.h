@@ -29,6 +29,12 @@ class SettingsError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// A settings file that could not be read at all (as against one that was
+// read and holds a fault).
+class SettingsUnreadable : public SettingsError {
+public:
+    using SettingsError::SettingsError;
+};
 
 // The keys a settings file may set, with the values each takes, for --help.
 std::vector<std::pair<std::string, std::string>> settings_keys();
@@ -38,8 +44,8 @@ std::vector<std::pair<std::string, std::string>> settings_keys();
 void read_settings(std::string_view text, const std::string& name, Settings& settings);
 
 // Reads the settings file over `settings`. A missing file changes nothing,
-// unless it must exist; one that cannot be read (a folder, no permission,
-// more than 64 KB) throws SettingsError naming it.
+// unless it must exist; one that cannot be read (a folder, no permission)
+// throws SettingsUnreadable naming it, one of more than 64 KB SettingsError.
 void read_settings_file(const std::filesystem::path& file, Settings& settings, bool must_exist = false);
 
 // The settings as a settings file sets them, one key a line.

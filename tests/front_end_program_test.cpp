@@ -1,6 +1,7 @@
 // The program's front ends from the command line: a recording played back,
 // the files and key scripts it refuses, and a window with no display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -58,6 +59,9 @@ TEST(BadInput, EachFaultGivesOneLineNamingItAndAFailingStatus) {
     GameFolder folder;
     auto dir = folder.path();
     auto missing = dir / "no-such-folder" / "out";
+    auto script = dir / "script.txt", fifo = dir / "fifo", shot = dir / "shot";
+    std::ofstream(script) << "x1Ann";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     struct Case {
         std::string options;
         int status;
@@ -75,14 +79,27 @@ TEST(BadInput, EachFaultGivesOneLineNamingItAndAFailingStatus) {
         {"--keys 'x{dump " + missing.string() + "}'", 1, "cannot write " + missing.string() + ".txt"},
         {"--keys x --record /dev/full", 1, "cannot write the recording /dev/full"},
         {"--keys x --record " + quoted_path(missing), 1, "cannot write " + missing.string()},
+        // An output over an input or another output; a recording into a pipe
+        // nobody reads, which would block before the game starts.
+        {"--keys-file " + quoted_path(script) + " --record " + quoted_path(script), 2,
+         "--record " + script.string() + " is the same file as --keys-file " + script.string()},
+        {"--keys-file " + quoted_path(script) + " --vram " + quoted_path(dir / "." / "script.txt"), 2,
+         "is the same file as --keys-file"},
+        {"--keys x --screenshot " + quoted_path(shot) + " --screen-text " + quoted_path(shot), 2,
+         "--screenshot " + shot.string() + " is the same file as --screen-text " + shot.string()},
+        {"--keys x --screen-text " + quoted_path(dir / "g0"), 2, "is the same file as the game's file " + (dir / "g0").string()},
+        {"--keys x --record " + quoted_path(fifo), 1, "cannot write the recording " + fifo.string() + ": it is not a regular file"},
     };
     for (const Case& c : cases) {
-        auto result = run_process(program() + " --headless --dir " + quoted_path(dir) + " " + c.options + " 2>&1");
+        auto result = run_process("timeout 20 " + program() + " --headless --dir " + quoted_path(dir) + " " + c.options + " 2>&1");
         EXPECT_EQ(result.status, c.status) << c.options << "\n" << result.output;
         EXPECT_NE(result.output.find("hideout: "), std::string::npos) << c.options;
         EXPECT_NE(result.output.find(c.line), std::string::npos) << c.options << "\n" << result.output;
         EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << c.options << "\n" << result.output;
     }
+    std::ifstream in(script);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x1Ann");
+    EXPECT_FALSE(std::filesystem::exists(shot));
 }
 
 TEST(BadInput, AWindowWithoutADisplayIsRefusedAtOnce) {

@@ -86,11 +86,21 @@ rc=$?
 [ $rc = 0 ] || fail "the game did not play without a saves folder (status $rc)"
 [ "$(grep -c 'saves and high scores will not be kept' <<<"$out")" = 1 ] || fail "not said once: $out"
 
-# Settings: an unreadable file is an error naming it; a bad value names the line.
+# Settings: they are optional, so an unreadable file (or settings folder) is
+# named in a warning and the game goes on; one given with --config is an
+# error naming it; a bad value names the line.
 mkdir -p "$home/config/hideout/hideout.toml"
 out=$(cd "$elsewhere" && HOME="$home" XDG_CONFIG_HOME="$home/config" "$program" --print-config 2>&1)
-[ $? = 2 ] && grep -qF "$home/config/hideout/hideout.toml: cannot read" <<<"$out" || fail "an unreadable settings file: $out"
+[ $? = 0 ] && grep -qF "warning: $home/config/hideout/hideout.toml: cannot read" <<<"$out" &&
+  grep -qF 'machine = "cga"' <<<"$out" || fail "an unreadable settings file: $out"
+out=$(cd "$elsewhere" && "$program" --config "$home/config/hideout/hideout.toml" --print-config 2>&1)
+[ $? = 2 ] && grep -qF "$home/config/hideout/hideout.toml: cannot read" <<<"$out" || fail "an unreadable --config: $out"
 rmdir "$home/config/hideout/hideout.toml"
+printf 'not a folder' >"$home/unreadable-config"
+out=$(cd "$elsewhere" && HOME="$home" XDG_CONFIG_HOME="$home/unreadable-config" "$program" --headless --keys x 2>&1)
+[ $? = 0 ] && [ "$(grep -c 'warning: .*cannot read the settings file' <<<"$out")" = 1 ] ||
+  fail "a settings folder that cannot be read stops the game: $out"
+rm "$home/unreadable-config"
 printf 'machine = "hercules"\n\nwindow-scale = "big"\n' >"$home/config/hideout/hideout.toml"
 out=$(cd "$elsewhere" && HOME="$home" XDG_CONFIG_HOME="$home/config" "$program" --print-config 2>&1)
 [ $? = 2 ] && grep -qF "hideout.toml:3: window-scale must be" <<<"$out" || fail "a bad setting: $out"
