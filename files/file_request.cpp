@@ -166,4 +166,6 @@ bool replace_file(Machine& m, std::string_view name, std::span<const uint8_t> by
 
 bool keep_unusable_file(Machine& m, std::string_view name) { return m.pc.files().keep_unusable(name); }
 
+std::string failure_reason(Machine& m) { return m.pc.files().last_reason(); }
+
 }  // namespace files

@@ -54,6 +54,9 @@ bool replace_file(Machine& m, std::string_view name, std::span<const uint8_t> by
 // then tells a missing file from one that cannot be used).
 std::optional<uint32_t> file_length_of(Machine& m, std::string_view name);
 
+// The last failure of the file services in words ("permission denied").
+std::string failure_reason(Machine& m);
+
 // Keeps a file the game could not use beside it before the game writes a
 // new one in its place; true when it was kept.
 bool keep_unusable_file(Machine& m, std::string_view name);

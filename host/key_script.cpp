@@ -114,6 +114,8 @@ std::optional<ScriptEvent> KeyScriptReader::escape() {
         event = {ScriptEvent::Kind::wait, 0, n, {}};
     } else if (name.substr(0, 5) == "dump ") {
         if (name.size() == 5) throw ScriptError{"{dump } names no file" + where};
+        // The dump adds ".txt" and ".png" to the name: "o/" would make hidden files.
+        if (name.back() == '/') throw ScriptError{"{" + std::string(name) + "} names a folder, not a file" + where};
         event = {ScriptEvent::Kind::dump, 0, 0, std::string(name.substr(5))};
     } else if (auto key = named_key(name)) {
         event.key = *key;

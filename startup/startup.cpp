@@ -82,6 +82,9 @@ void title_loop(Machine& m) {
 void load_game_data(Machine& m) {
     m.file_request.file_moved = 0;
     rules::load_case_data(m);
+    if (m.file_request.file_moved == 0 && !files::file_length_of(m, "g0") &&
+        m.file_request.file_error_code != files::error_file_not_found)
+        refuse_case_data(m, "cannot be read: " + files::failure_reason(m));
     if (auto fault = rules::case_data_fault(m.case_data, m.file_request.file_moved)) refuse_case_data(m, *fault);
     files::load_whole_file(m, "jj", m.pictures.map_picture, 6000);
     files::load_whole_file(m, "mp", m.pictures.overlay_picture, 1536);

@@ -1,6 +1,8 @@
 #include "support/screen_capture.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,7 +59,37 @@ std::string screen_text_joined(const pc::Pc& pc) {
     return out;
 }
 
-bool write_png(const pc::Image& image, const std::filesystem::path& path) {
+namespace {
+
+// Writes a file whole or not at all: into a fresh file beside it, renamed
+// over it once complete, so that a failure (a full disk) leaves no part-written
+// or empty file and an older file at the name as it was. Where the path is
+// no regular file (a device, a pipe), `write` writes to it directly.
+template <class Write>
+bool write_whole(const std::filesystem::path& path, Write write) {
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    bool elsewhere = std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+    if (elsewhere || (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))) return write(path);
+    std::string temporary = (path.parent_path() / ("." + path.filename().string() + "-XXXXXX")).string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return write(path);  // no room for a second name beside it: as before
+    ::close(fd);
+    bool ok = write(std::filesystem::path(temporary));
+    // A new file gets the usual mode, not mkstemp's private one.
+    if (ok && !std::filesystem::exists(status)) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ok = ::chmod(temporary.c_str(), 0666 & ~mask) == 0;
+    } else if (ok) {
+        ok = ::chmod(temporary.c_str(), static_cast<mode_t>(status.permissions())) == 0;
+    }
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool write_png_file(const pc::Image& image, const std::filesystem::path& path) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -78,19 +110,28 @@ bool write_png(const pc::Image& image, const std::filesystem::path& path) {
     return std::fclose(f) == 0;
 }
 
-bool write_vram(const pc::Pc& pc, const std::filesystem::path& path) {
-    auto memory = pc::displayed_memory(pc);
+bool write_bytes(const char* bytes, size_t size, const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(memory.data()), static_cast<std::streamsize>(memory.size()));
+    out.write(bytes, static_cast<std::streamsize>(size));
     out.close();  // the last bytes reach the file here, or fail to
     return !out.fail();
 }
 
+}  // namespace
+
+bool write_png(const pc::Image& image, const std::filesystem::path& path) {
+    return write_whole(path, [&](const std::filesystem::path& to) { return write_png_file(image, to); });
+}
+
+bool write_vram(const pc::Pc& pc, const std::filesystem::path& path) {
+    auto memory = pc::displayed_memory(pc);
+    return write_whole(path, [&](const std::filesystem::path& to) {
+        return write_bytes(reinterpret_cast<const char*>(memory.data()), memory.size(), to);
+    });
+}
+
 bool write_text_file(const std::string& text, const std::filesystem::path& path) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    return !out.fail();
+    return write_whole(path, [&](const std::filesystem::path& to) { return write_bytes(text.data(), text.size(), to); });
 }
 
 std::optional<std::filesystem::path> write_captures(const pc::Pc& pc, const CaptureFiles& files) {

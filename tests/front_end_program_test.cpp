@@ -2,6 +2,7 @@
 // the files and key scripts it refuses, and a window with no display.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -70,6 +71,7 @@ TEST(BadInput, EachFaultGivesOneLineNamingItAndAFailingStatus) {
     const Case cases[] = {
         {"--keys 'x{wait 10000001}'", 2, "{wait 10000001} waits longer than 10000000 polls at position 1"},
         {"--keys 'x{dump }'", 2, "{dump } names no file at position 1"},
+        {"--keys 'x{dump o/}'", 2, "{dump o/} names a folder, not a file at position 1"},
         {"--keys-file " + quoted_path(dir), 2, "the key script " + dir.string() + " is a folder"},
         {"--keys x --screen-text " + quoted_path(missing), 1, "cannot write " + missing.string()},
         {"--keys x --screenshot " + quoted_path(dir), 1, "cannot write " + dir.string() + ": it is a folder"},
@@ -100,6 +102,48 @@ TEST(BadInput, EachFaultGivesOneLineNamingItAndAFailingStatus) {
     std::ifstream in(script);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x1Ann");
     EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+TEST(BadInput, AnOutputThatCannotBeWrittenWholeLeavesNothingBehind) {
+    // A file-size limit of 4 KiB stands for a full disk: 16 KiB of video
+    // memory do not fit; an older file at the name stays as it was.
+    GameFolder folder;
+    auto fresh = folder.path() / "fresh.bin", old = folder.path() / "old.bin";
+    std::ofstream(old) << "keep";
+    for (const auto& path : {fresh, old}) {
+        auto result = run_process("ulimit -f 8; " + program() + " --headless --dir " + quoted_path(folder.path()) +
+                                  " --keys x --vram " + quoted_path(path) + " 2>&1");
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_NE(result.output.find("cannot write " + path.string()), std::string::npos) << result.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    std::ifstream in(old);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    auto names = folder.folder.names();
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }));
+}
+
+TEST(BadInput, ACaseDataFileWithoutReadPermissionIsToldSo) {
+    // Root reads any file, so the program runs as nobody where it can.
+    std::string as_player;
+    if (::geteuid() == 0) {
+        if (run_process("setpriv --version >/dev/null 2>&1").status != 0) GTEST_SKIP() << "root, and no setpriv to drop it";
+        as_player = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        if (run_process("cd / && " + as_player + program() + " --version >/dev/null 2>&1").status != 0)
+            GTEST_SKIP() << "root, and the program is where nobody else may run it";
+    }
+    GameFolder folder;
+    namespace fs = std::filesystem;
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    for (const auto& e : fs::directory_iterator(folder.path()))
+        fs::permissions(e.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    fs::permissions(folder.path() / "g0", fs::perms::none);
+    auto result = run_process("cd / && " + as_player + program() + " --headless --dir " + quoted_path(folder.path()) +
+                              " --keys x 2>&1");
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find("the case data file \"g0\" cannot be read: permission denied."), std::string::npos)
+        << result.output;
 }
 
 TEST(BadInput, AWindowWithoutADisplayIsRefusedAtOnce) {

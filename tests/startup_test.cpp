@@ -104,6 +104,16 @@ TEST(Startup, CaseDataThatTheRulesCannotRelyOnIsRefused) {
         EXPECT_NE(out.find("\"g0\""), std::string::npos) << c.what;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.what;
     }
+    // A g0 the game finds but cannot read says so, not that it is missing.
+    for (bool folder : {false, true}) {
+        TestMachine t;
+        if (folder) std::filesystem::create_directory(t.folder.path() / "g0");
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(startup::load_game_data(t.m()), pc::ProgramExit);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(folder ? "\"g0\" cannot be read: it is a folder." : "\"g0\" is missing or empty."),
+                  std::string::npos) << out;
+    }
     TestMachine ok;
     ok.folder.write("g0", good);
     startup::load_game_data(ok.m());
