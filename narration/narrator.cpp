@@ -11,7 +11,6 @@ namespace {
 
 constexpr unsigned columns = pc::TextCells::columns;
 
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 // A menu's mark: a '>' at the start of the row or after a space, with the
 // item's text right after it.
@@ -142,7 +141,6 @@ std::vector<Utterance> Narrator::look(const pc::Pc& pc) {
     unsigned marks_set = 0;
     for (const auto& ch : changes) marks_set += ch.after == '>';
     bool mark_moved = !changes.empty() && marks_set == 1 && std::all_of(changes.begin(), changes.end(), is_mark_change);
-    auto rest_blank = [&](const Change& ch) { return blank(rows[ch.row].substr(ch.column + 1)); };
 
     if (mark_moved) {
         for (const auto& ch : changes)
@@ -151,9 +149,8 @@ std::vector<Utterance> Narrator::look(const pc::Pc& pc) {
                 // The mark's move is said before anything else.
                 std::rotate(out.begin(), out.end() - 1, out.end());
             }
-    } else if (puts == 1 && changes.size() == 1 && rest_blank(changes[0]) &&
-               (changes[0].before == ' ' || changes[0].after == ' ')) {
-        // A key echoed at the end of a line, or erased from it.
+    } else if (puts == 1 && changes.size() == 1) {
+        // One cell drawn: a key echoed, or erased.
         const Change& ch = changes[0];
         out.push_back({spoken_character(ch.after != ' ' ? ch.after : ch.before), false});
     } else {

@@ -3,7 +3,7 @@
 // screen reader follows a text-mode screen. New lines are said in reading
 // order as they appear, once each (a line drawn again is said again); when
 // only a menu's mark '>' moves, the item it moves to is said at once,
-// interrupting; a character typed or erased at the end of a line is said
+// interrupting; a single character drawn (a key echoed or erased) is said
 // alone; a new picture is announced by the menu item that Enter chose to
 // get there. Keys
 // that change nothing are not spoken, since nothing on the screen changed.

@@ -1,0 +1,276 @@
+// Narrated games: what the narrator says in a whole game, checked against
+// the screen as the console font reads it, and said through a stand-in for
+// speech-dispatcher that speaks its protocol (SSIP) on a Unix socket.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game_script.h"
+#include "narration/narrating_host.h"
+#include "pc/pc.h"
+#include "startup/startup.h"
+#include "support/screen_capture.h"
+#include "test_world.h"
+
+namespace {
+
+using namespace testing_support;
+
+// A whole solo game: a visit, a wrong city, the hideout, the arrest.
+std::string solo_game(const GameFolder& folder) {
+    GamePlan plan(rules::mode_solo, {"Ann"}, {0}, 0x1234, folder);
+    plan.visit();
+    plan.keys += choose_item(plan.data.site_last(plan.city[0]) + 1u);  // back to the map
+    plan.travel_to(plan.hideout());
+    plan.arrest();
+    plan.keys += "kkk2";
+    return plan.keys;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The screen as the console font reads it, a row a string; a cell that
+// matches no character (a picture) reads '?'.
+std::vector<std::string> font_rows(const pc::Pc& pc) {
+    std::vector<std::string> rows;
+    for (std::string row : support::screen_text(pc)) {
+        row.resize(40, ' ');
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The text cells' row agrees with the font's: the same characters, where a
+// '?' of the font's may also be a picture, which the cells leave blank.
+bool agrees(const std::string& cells, const std::string& font) {
+    for (size_t c = 0; c < 40; ++c)
+        if (cells[c] != font[c] && !(font[c] == '?' && cells[c] == ' ')) return false;
+    return true;
+}
+
+// Checks, whenever the narrator speaks, that the PC's text cells are the
+// screen's text and that what is said is on the screen now (a picture's
+// name: on the screen before it).
+struct CheckingVoice : narration::Voice {
+    const pc::Pc* pc = nullptr;
+    std::vector<std::string> said;
+    unsigned checked = 0;
+    std::string last_screen;
+    void say(const narration::Utterance& u) override {
+        said.push_back(u.text);
+        std::vector<std::string> rows = font_rows(*pc);
+        std::string screen;  // the spoken rows, one after the other
+        for (unsigned r = 0; r < rows.size(); ++r) {
+            std::string cells = pc->text_cells().row_text(*pc, r);
+            ASSERT_TRUE(agrees(cells, rows[r])) << "row " << r << " when saying '" << u.text << "':\n"
+                                                << cells << "\n" << rows[r];
+            screen += narration::spoken_row(cells) + ' ';
+        }
+        if (u.text.rfind("Picture: ", 0) == 0) {
+            EXPECT_NE(last_screen.find(u.text.substr(9)), std::string::npos) << u.text << " was not on\n" << last_screen;
+        } else if (u.text != "space") {
+            EXPECT_NE(screen.find(u.text), std::string::npos) << "'" << u.text << "' is not on\n" << screen;
+        }
+        last_screen = screen;
+        ++checked;
+    }
+};
+
+TEST(NarratedGame, WhatIsSaidIsTheScreensTextAtEveryStep) {
+    GameFolder folder;
+    TestMachine t(solo_game(folder));
+    t.m().pc.files().set_folder(folder.path());
+    t.m().resident_store = test_world().resident;
+    CheckingVoice voice;
+    voice.pc = &t.m().pc;
+    narration::NarratingHost narrating(t.host, voice);
+    t.m().pc.set_host(&narrating);
+    try {
+        startup::run_program(t.m());
+    } catch (const pc::ProgramExit&) {
+    }
+    EXPECT_GT(voice.checked, 40u);
+    auto said = [&](const std::string& text) {
+        for (const auto& s : voice.said)
+            if (s.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(said("You found the villain!")) << [&] {
+        std::string all;
+        for (const auto& s : voice.said) all += s + "\n";
+        return all;
+    }();
+    EXPECT_TRUE(said("Picture: "));
+}
+
+// A stand-in for speech-dispatcher: answers the protocol on a Unix socket
+// and keeps every SPEAK's text and every CANCEL, in order.
+class FakeSpeechDispatcher {
+public:
+    explicit FakeSpeechDispatcher(const std::filesystem::path& socket_path) {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::string path = socket_path.string();
+        EXPECT_LT(path.size(), sizeof address.sun_path);
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener_, 4), 0);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeSpeechDispatcher() {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    std::vector<std::string> events() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_;
+    }
+
+private:
+    void serve() {
+        while (!stopping_) {
+            int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            converse(client);
+            ::close(client);
+        }
+    }
+    void answer(int client, const std::string& text) {
+        std::string out = text + "\r\n";
+        (void)!::write(client, out.data(), out.size());
+    }
+    void converse(int client) {
+        std::string buffer;
+        bool in_text = false;
+        std::string text;
+        unsigned message = 0;
+        char chunk[4096];
+        for (;;) {
+            ssize_t n = ::read(client, chunk, sizeof chunk);
+            if (n <= 0) return;
+            buffer.append(chunk, static_cast<size_t>(n));
+            size_t end;
+            while ((end = buffer.find("\r\n")) != std::string::npos) {
+                std::string line = buffer.substr(0, end);
+                buffer.erase(0, end + 2);
+                if (in_text) {
+                    if (line == ".") {
+                        in_text = false;
+                        record(text);
+                        text.clear();
+                        answer(client, "225-" + std::to_string(++message) + "\r\n225 OK MESSAGE QUEUED");
+                    } else {
+                        if (!text.empty()) text += '\n';
+                        text += line.rfind("..", 0) == 0 ? line.substr(1) : line;
+                    }
+                    continue;
+                }
+                std::string command = line.substr(0, line.find(' '));
+                for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                if (command == "SPEAK") {
+                    in_text = true;
+                    answer(client, "230 OK RECEIVING DATA");
+                } else if (command == "CANCEL" || command == "STOP") {
+                    record("[" + command + "]");
+                    answer(client, "210 OK " + command);
+                } else if (command == "QUIT") {
+                    answer(client, "231 HAPPY HACKING");
+                    return;
+                } else if (command == "SET" && line.find("CLIENT_NAME") != std::string::npos) {
+                    answer(client, "208 OK CLIENT NAME SET");
+                } else {
+                    answer(client, "200 OK");
+                }
+            }
+        }
+    }
+    void record(const std::string& event) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(event);
+    }
+
+    int listener_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stopping_ = false;
+    std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+struct SpeechGame : ::testing::Test {
+    GameFolder folder;
+    ScratchFolder sockets;  // a short path, as Unix socket names must be
+    std::filesystem::path socket = sockets.path() / "speechd.sock";
+    void SetUp() override { ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + socket.string()).c_str(), 1); }
+    void TearDown() override { ::unsetenv("SPEECHD_ADDRESS"); }
+};
+
+TEST_F(SpeechGame, AWholeGameSaysThroughSpeechDispatcherWhatPrintModePrints) {
+    std::string keys = solo_game(folder);
+    GameRun printed = run_game(folder, keys, "--narrate print");
+    ASSERT_EQ(printed.status, 0) << printed.output;
+    std::vector<std::string> spoken;
+    {
+        FakeSpeechDispatcher service(socket);
+        GameFolder fresh;  // no high scores from the printed game
+        GameRun run = run_game(fresh, keys, "--narrate speech");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.screen, printed.screen);
+        for (const auto& e : service.events())
+            if (e != "[CANCEL]") spoken.push_back(e);
+    }
+    // Print mode's output is the game's own printing followed by the lines.
+    std::vector<std::string> lines = lines_of(printed.output);
+    ASSERT_GE(lines.size(), spoken.size());
+    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(spoken.size()));
+    for (size_t i = 0; i < spoken.size(); ++i) ASSERT_EQ(spoken[i], lines[i]) << "line " << i;
+    EXPECT_GT(spoken.size(), 50u);
+}
+
+TEST_F(SpeechGame, ASpaceOnTheTravelMenuSpeaksTheNewDestinationFirst) {
+    FakeSpeechDispatcher service(socket);
+    std::string keys = setup_keys('1', {"Ann"}, {1}) + " ";
+    GameRun run = run_game(folder, keys, "--narrate speech");
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The item the mark stands on when the script ends.
+    std::string destination;
+    for (const auto& row : lines_of(run.screen)) {
+        size_t mark = row.find('>');
+        if (mark != std::string::npos) destination = row.substr(mark + 1, row.find("  ", mark) - mark - 1);
+    }
+    ASSERT_FALSE(destination.empty()) << run.screen;
+    std::vector<std::string> events = service.events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+              (std::vector<std::string>{"[CANCEL]", destination}));
+}
+
+TEST_F(SpeechGame, WithoutSpeechDispatcherOneLineSaysSoAndTheGamePlaysOn) {
+    std::string keys = setup_keys('1', {"Ann"}, {1});
+    GameRun quiet = run_game(folder, keys);
+    GameRun run = run_game(folder, keys, "--narrate speech");  // nothing listens on the socket
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.screen, quiet.screen);
+    size_t said = run.output.find("speech-dispatcher is not running");
+    EXPECT_NE(said, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("speech-dispatcher", said + 20), std::string::npos) << "said once:\n" << run.output;
+}
+
+}  // namespace
