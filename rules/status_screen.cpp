@@ -6,6 +6,7 @@
 #include "rules/menu.h"
 #include "rules/money.h"
 #include "rules/save_restore.h"
+#include "rules/screen_text.h"
 #include "rules/site_visit.h"
 #include "machine/machine.h"
 #include "text/console.h"
@@ -20,39 +21,9 @@ namespace {
 const Menu turn_menu{places::status_last_item, places::status_item};
 
 void show_status(Machine& m) {
-    GameState& g = m.game;
-    uint8_t city = m.rules.current_city;
     text::clear_screen(m);
-    text::print_message(m, msg::field_report_from);
-    text::print_city_message(m, city, 0);
-    text::put_char(m, text::key_enter);
-    text::put_char(m, text::key_enter);
-    text::print_city_message(m, city, 2);
-    bool rate = local_money(m);
-    text::print_message(m, msg::your_funds);
-    text::print_city_message(m, city, 1);
-    if (rate) {
-        write24(g.number_register, g.budget[g.current_player]);
-        m.messages.field_selector = text::field_number;
-        text::print_message(m, msg::funds_in_dollars);
-    }
-
-    static constexpr uint16_t item_messages[] = {msg::read_case_notes, msg::status_back_to_map, msg::status_explore_city,
-                                                   msg::arrest_here, msg::status_save_game};
-    for (uint8_t item = 0; item <= places::status_last_item; ++item) {
-        put_menu_mark(m, turn_menu, item, ' ');
-        if (item == 3) select_villain_field(m);
-        text::print_message(m, item_messages[item]);
-        if (item != 3) continue;
-        uint8_t tries = g.arrest_tries[case_index(m)];
-        if (tries != 1) {
-            write24(g.number_register, tries);
-            m.messages.field_selector = text::field_number;
-            text::print_message(m, msg::tries_left);
-        } else {
-            text::print_message(m, msg::last_try);
-        }
-    }
+    ConsoleText out(m);
+    status_text(m, out);
 }
 
 Screen save_from_status(Machine& m) {
@@ -62,6 +33,43 @@ Screen save_from_status(Machine& m) {
 }
 
 }  // namespace
+
+void status_text(Machine& m, ScreenText& out) {
+    GameState& g = m.game;
+    uint8_t city = m.rules.current_city;
+    out.at(places::page_top, "the status lines");
+    out.message(msg::field_report_from);
+    out.city_text(city, 0);
+    out.put(text::key_enter);
+    out.put(text::key_enter);
+    out.city_text(city, 2);
+    bool rate = local_money(m);
+    out.message(msg::your_funds, Field::number);
+    out.city_text(city, 1);
+    if (rate) {
+        write24(g.number_register, g.budget[g.current_player]);
+        m.messages.field_selector = text::field_number;
+        out.message(msg::funds_in_dollars, Field::number);
+    }
+
+    static constexpr uint16_t item_messages[] = {msg::read_case_notes, msg::status_back_to_map, msg::status_explore_city,
+                                                   msg::arrest_here, msg::status_save_game};
+    for (uint8_t item = 0; item <= places::status_last_item; ++item) {
+        out.row_item(turn_menu.place(item), "the turn menu");
+        out.put(' ');
+        if (item == 3) select_villain_field(m);
+        out.message(item_messages[item], item == 3 ? Field::villain : Field::none);
+        if (item != 3) continue;
+        uint8_t tries = g.arrest_tries[case_index(m)];
+        if (tries != 1) {
+            write24(g.number_register, tries);
+            m.messages.field_selector = text::field_number;
+            out.message(msg::tries_left, Field::number);
+        } else {
+            out.message(msg::last_try);
+        }
+    }
+}
 
 Screen status_screen(Machine& m) {
     show_status(m);

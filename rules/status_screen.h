@@ -9,7 +9,12 @@ struct Machine;
 
 namespace rules {
 
+class ScreenText;
+
 Screen status_screen(Machine& m);
+// What the status screen prints on the cleared screen: the status lines and
+// the turn menu, for the current city and player.
+void status_text(Machine& m, ScreenText& out);
 // Arrests the villain in the current city, or uses up a try.
 Screen arrest_attempt(Machine& m);
 

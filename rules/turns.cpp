@@ -1,10 +1,13 @@
 #include "rules/turns.h"
 
+#include <string>
+
 #include "graphics/picture_files.h"
 #include "message_names.h"
 #include "rules/game_number.h"
 #include "rules/menu.h"
 #include "rules/save_restore.h"
+#include "rules/screen_text.h"
 #include "rules/setup.h"
 #include "machine/machine.h"
 #include "text/console.h"
@@ -67,17 +70,10 @@ Screen travel_over_map(Machine& m) {
     graphics::save_picture_area(m);
 
     text::clear_text_window(m);
-    text::print_message(m, msg::you_are_in);
-    text::print_city_message(m, r.current_city, 0);
     r.travel_last_item = static_cast<uint8_t>(m.case_data.route_last(r.current_city) + 1);
+    ConsoleText out(m);
+    travel_text(m, out);
     const Menu menu = travel_menu_of(m);
-    TextPlace first = places::travel_item(0);
-    text::set_cursor(m, first.row, first.column);
-    text::print_message(m, msg::travel_explore_city);
-    for (uint8_t i = 1; i <= r.travel_last_item; ++i) {
-        put_menu_mark(m, menu, i, ' ');
-        text::print_city_message(m, destination(m, i), 0);
-    }
     r.travel_item = 0;
     MenuEnd end = run_menu(m, menu, r.travel_item, [&m](uint8_t key) { return travel_key(m, key); });
     if (!end.chosen) return end.screen;
@@ -87,6 +83,22 @@ Screen travel_over_map(Machine& m) {
 }
 
 }  // namespace
+
+void travel_text(Machine& m, ScreenText& out) {
+    const RulesState& r = m.rules;
+    out.at(places::travel_player_line, "the player's line");
+    out.message(msg::you_are_in, Field::player);
+    out.city_text(r.current_city, 0);
+    TextPlace first = places::travel_item(0);
+    out.row_item(first, "the first travel item", half_last_column(first));
+    out.message(msg::travel_explore_city);
+    for (uint8_t i = 1; i <= r.travel_last_item; ++i) {
+        TextPlace place = places::travel_item(i);
+        out.row_item(place, "travel item " + std::to_string(i), half_last_column(place));
+        out.put(' ');
+        out.city_text(destination(m, i), 0);
+    }
+}
 
 uint8_t current_city_marker(const Machine& m) {
     return m.geometry.adapter_kind == graphics::adapter_hercules ? marker_current_city_hercules : marker_current_city;

@@ -17,6 +17,11 @@ Screen travel_screen(Machine& m);
 Screen travel_menu(Machine& m);
 Screen next_turn(Machine& m);
 
+class ScreenText;
+// What the travel screen prints in the cleared text window: the player's
+// line and the menu of the current city's routes (travel_last_item set).
+void travel_text(Machine& m, ScreenText& out);
+
 // At each round end: every tracked, uncaptured agent's tip grows one round
 // older, up to 9.
 void age_tracked_agents(Machine& m);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,8 +10,12 @@
 #include <tuple>
 #include <vector>
 
+#include "machine/machine.h"
 #include "message_names.h"
 #include "rules/screen_places.h"
+#include "rules/screen_text.h"
+#include "rules/status_screen.h"
+#include "rules/turns.h"
 
 namespace data_tools {
 
@@ -22,13 +27,11 @@ constexpr int console_rows = places::console_rows;
 constexpr int console_columns = places::console_columns;
 constexpr int last_row = console_rows - 1;
 constexpr int rightmost_column = places::last_column;
-constexpr int left_half_last = places::left_half_last_column;
 constexpr int most_agents = 10;   // so the most tips one player can hold
 constexpr int most_players = 6;
 constexpr int most_finds = 10;    // one per agent
 
-// What the rules choose for the substitution mark of a message.
-enum class Field : uint8_t { none, player, landmark, villain, number };
+using rules::Field;
 
 // The widest value a field prints: a name of 7 characters, a landmark of
 // 15 letters, a villain of 4 and a number of 7 digits.
@@ -60,7 +63,8 @@ struct Part {
     unsigned n = 0;
     Field field = Field::none;
     bool only_with_rate = false;  // printed only in a city whose rate is not 0
-    std::string_view literal;
+    std::string literal;
+    int of = -1;  // city_text and kind_text: the city or site kind by number (-1: the page's own)
 };
 
 Part message(unsigned n, Field f = Field::none) { return {PartKind::message, n, f, false, {}}; }
@@ -70,7 +74,7 @@ Part listed_name(unsigned i) { return {PartKind::listed_name, i, Field::none, fa
 Part other_site(unsigned r) { return {PartKind::other_site, r, Field::none, false, {}}; }
 Part kind_text(unsigned k) { return {PartKind::kind_text, k, Field::none, false, {}}; }
 Part tip() { return {PartKind::tip, 0, Field::none, false, {}}; }
-Part text(std::string_view s) { return {PartKind::text, 0, Field::none, false, s}; }
+Part text(std::string_view s) { return {PartKind::text, 0, Field::none, false, std::string(s)}; }
 Part line_break() { return text("\n"); }
 Part with_rate(Part p) {
     p.only_with_rate = true;
@@ -119,8 +123,7 @@ Place row_item(rules::TextPlace place, std::string what, std::vector<Part> parts
     return row_item(place.row, place.column, std::move(what), std::move(parts), last);
 }
 
-// The last column of an item of a two-column list that starts at `place`.
-int half_last_column(rules::TextPlace place) { return place.column == 0 ? left_half_last : rightmost_column; }
+using rules::half_last_column;
 
 constexpr std::string_view blanks = "                                        ";
 
@@ -134,10 +137,59 @@ enum class Each : uint8_t {
     kind_and_tip,  // every tip after the lead of every site kind
 };
 
+struct Subject;
+
 struct Screen {
     std::string name;
     Each each = Each::once;
     std::vector<Place> places;  // fixed lines first: text that runs into them is at fault
+    // Or the rules' own code that prints the screen, run on a machine set up
+    // for the page's subject (and by `arrange` for the screen's case).
+    void (*print)(Machine& m, rules::ScreenText& out) = nullptr;
+    void (*arrange)(Machine& m) = nullptr;
+};
+
+// Records what the rules print as the places of a page, fixed lines first.
+class Recorder final : public rules::ScreenText {
+public:
+    void begin(const rules::Stretch& s) override {
+        Place p = ::data_tools::at(s.place, std::string(s.what), {});
+        p.one_row = s.one_row;
+        p.last_column = s.last_column;
+        p.mark_column = s.mark_column;
+        places_.push_back(std::move(p));
+        fixed_.push_back(s.fixed);
+    }
+    void message(uint16_t number, Field field) override { add(::data_tools::message(number, field)); }
+    void city_text(uint8_t city, uint8_t k) override {
+        Part p = ::data_tools::city_text(k);
+        p.of = city;
+        add(p);
+    }
+    void site_text(uint8_t site_code, uint8_t k) override {
+        Part p = ::data_tools::kind_text(k);
+        p.of = site_code;
+        add(p);
+    }
+    void tip(uint8_t) override { add(::data_tools::tip()); }
+    void put(uint8_t c) override { add(::data_tools::text(std::string(1, c == 0x0D ? '\n' : static_cast<char>(c)))); }
+    void typed(std::string_view widest) override { add(::data_tools::text(widest)); }
+
+    std::vector<Place> places() const {
+        std::vector<Place> out;
+        for (int fixed : {1, 0})
+            for (size_t i = 0; i < places_.size(); ++i)
+                if (fixed_[i] == bool(fixed)) out.push_back(places_[i]);
+        return out;
+    }
+
+private:
+    void add(Part p) {
+        if (places_.empty()) begin({places::page_top, "the page"});
+        places_.back().parts.push_back(std::move(p));
+    }
+    std::vector<Place> places_;
+    std::vector<bool> fixed_;
 };
 
 // The press-key prompt: its row holds nothing else.
@@ -189,37 +241,12 @@ std::vector<Screen> game_screens() {
     s.push_back({"the screen shown while agents are hidden", Each::once,
                  {at(places::page_top, "the hiding message", {message(msg::agents_hiding)})}});
 
-    // The travel screen.
-    {
-        Screen travel{"the travel screen", Each::city, {}};
-        rules::TextPlace first = places::travel_item(0);
-        travel.places.push_back(
-            row_item(first, "the first travel item", {message(msg::travel_explore_city)}, half_last_column(first)));
-        for (uint8_t j = 0; j < places::travel_last_route; ++j) {
-            uint8_t item = static_cast<uint8_t>(j + 1);
-            rules::TextPlace place = places::travel_item(item);
-            travel.places.push_back(row_item(place, "travel item " + std::to_string(item), {text(" "), route_name(j)},
-                                             half_last_column(place)));
-        }
-        travel.places.push_back(at(places::travel_player_line, "the player's line",
-                                   {message(msg::you_are_in, Field::player), city_text(0)}));
-        s.push_back(travel);
-    }
-
-    // The status screen and its turn menu, with either form of the tries.
-    for (unsigned tries : {unsigned(msg::tries_left), unsigned(msg::last_try)}) {
-        s.push_back({tries == msg::tries_left ? "the status screen" : "the status screen at the last try", Each::city,
-                     {row_item(places::status_item(0), "the turn menu", {text(" "), message(msg::read_case_notes)}),
-                      row_item(places::status_item(1), "the turn menu", {text(" "), message(msg::status_back_to_map)}),
-                      row_item(places::status_item(2), "the turn menu", {text(" "), message(msg::status_explore_city)}),
-                      row_item(places::status_item(3), "the turn menu",
-                               {text(" "), message(msg::arrest_here, Field::villain), message(tries, Field::number)}),
-                      row_item(places::status_item(4), "the turn menu", {text(" "), message(msg::status_save_game)}),
-                      at(places::page_top, "the status lines",
-                         {message(msg::field_report_from), city_text(0), line_break(), line_break(), city_text(2),
-                          message(msg::your_funds, Field::number), city_text(1),
-                          with_rate(message(msg::funds_in_dollars, Field::number))})}});
-    }
+    // The travel screen and the status screen, with either form of the tries.
+    s.push_back({"the travel screen", Each::city, {}, rules::travel_text, nullptr});
+    s.push_back({"the status screen", Each::city, {}, rules::status_text,
+                 [](Machine& m) { m.game.arrest_tries[0] = 2; }});
+    s.push_back({"the status screen at the last try", Each::city, {}, rules::status_text,
+                 [](Machine& m) { m.game.arrest_tries[0] = 1; }});
 
     // Arrest attempts and the end of a case.
     const std::vector<Part> case_end = {message(msg::hideout_was_in, Field::villain), city_text(0), text(":"),
@@ -458,11 +485,17 @@ private:
             return Source{it->second, "message " + hex(part.n)};
         }
         case PartKind::city_text:
+            if (part.of >= 0) c = size_t(part.of) < world_.cities.size() ? &world_.cities[size_t(part.of)] : nullptr;
             if (!c) return std::nullopt;
             switch (part.n) {
             case 0: return Source{&c->name, "the name of city " + in_quotes(c->id)};
             case 1: return Source{&c->currency, "the currency of city " + in_quotes(c->id)};
-            default: return Source{&c->status, "the status line of city " + in_quotes(c->id)};
+            case 2: return Source{&c->status, "the status line of city " + in_quotes(c->id)};
+            default: {
+                size_t site = part.n - 3;
+                if (site >= c->sites.size()) return std::nullopt;
+                return Source{&c->sites[site].name, "the name of site " + std::to_string(site) + " of city " + in_quotes(c->id)};
+            }
             }
         case PartKind::route_name: {
             if (!c || part.n >= c->routes.size()) return std::nullopt;
@@ -487,6 +520,7 @@ private:
         }
         case PartKind::kind_text: {
             const SiteKind* k = s.kind;
+            if (part.of >= 0) k = size_t(part.of) < world_.kinds.size() ? &world_.kinds[size_t(part.of)] : nullptr;
             if (!k) return std::nullopt;
             const std::string of = " of site kind " + in_quotes(k->id);
             switch (part.n) {
@@ -542,10 +576,49 @@ private:
         return true;
     }
 
+    // A machine set up for the subject as the rules find it: the city as the
+    // current city, with its rate, routes and sites, and the site kind as the
+    // current site's.
+    std::unique_ptr<Machine> machine_for(const Subject& s) const {
+        auto m = std::make_unique<Machine>();
+        auto& bytes = m->case_data.bytes;
+        if (s.city) {
+            size_t c = size_t(s.city - world_.cities.data());
+            if (c >= size_t(rules::max_cities)) return nullptr;
+            m->rules.current_city = static_cast<uint8_t>(c);
+            m->rules.first_cell = static_cast<uint8_t>(c * 3);
+            for (size_t i = 0; i < 3; ++i)
+                bytes[rules::CaseData::city_rate_offset + c * 3 + i] = static_cast<uint8_t>(s.city->rate >> (8 * i));
+            uint8_t routes = 0;
+            for (const std::string& id : s.city->routes) {
+                auto to = cities_.find(id);
+                if (to == cities_.end() || routes == places::travel_last_route) break;
+                bytes[rules::CaseData::route_table_offset + c * 5 + routes++] =
+                    static_cast<uint8_t>(to->second - world_.cities.data());
+            }
+            bytes[rules::CaseData::route_last_offset + c] = static_cast<uint8_t>(routes - 1);
+            m->rules.travel_last_item = routes;
+            bytes[rules::CaseData::site_last_offset + c] = static_cast<uint8_t>(s.city->sites.size() - 1);
+            m->game.player_site[0] = static_cast<uint8_t>(s.site);
+            m->rules.current_cell = static_cast<uint8_t>(c * 3 + s.site);
+        }
+        if (s.kind) m->rules.current_site_code = static_cast<uint8_t>(s.kind - world_.kinds.data());
+        return m;
+    }
+
     void page(const Screen& screen, const Subject& s, const std::string& subject) {
         const std::string name = screen.name + (subject.empty() ? "" : " " + subject);
+        std::vector<Place> printed;
+        if (screen.print) {
+            auto m = machine_for(s);
+            if (!m) return;
+            if (screen.arrange) screen.arrange(*m);
+            Recorder out;
+            screen.print(*m, out);
+            printed = out.places();
+        }
         Page p;
-        for (const Place& place : screen.places) {
+        for (const Place& place : screen.print ? printed : screen.places) {
             std::vector<Glyph> glyphs;
             std::vector<Source> sources;
             if (!glyphs_of(place, s, screen.name, glyphs, sources)) continue;
