@@ -7,6 +7,7 @@
 #include "files/file_request.h"
 #include "machine/machine.h"
 #include "message_names.h"
+#include "rules/screen_text.h"
 #include "text/console.h"
 #include "text/keyboard.h"
 #include "text/messages.h"
@@ -25,8 +26,8 @@ constexpr uint16_t landmark_file_size = 4 * 16 * max_cities;
 // The slot prompt: the slot digit '1' to '3', or 0 for Escape.
 uint8_t slot_prompt(Machine& m, uint16_t question) {
     text::clear_text_window(m);
-    text::print_message(m, question);
-    text::print_message(m, msg::which_slot);
+    ConsoleText out(m);
+    slot_prompt_text(m, out, question);
     for (;;) {
         uint8_t key = text::wait_key(m);
         if (key == text::key_escape) return 0;
@@ -166,6 +167,13 @@ std::optional<std::string> placement_fault(const GameState& g, const CaseData& d
 }
 
 }  // namespace
+
+void slot_prompt_text(Machine&, ScreenText& out, uint16_t question) {
+    out.at(places::text_window, "the slot prompt");
+    out.message(question);
+    out.message(msg::which_slot);
+    out.typed("1");  // the slot's digit, echoed once it is chosen
+}
 
 std::optional<std::string> game_state_fault(const GameState& g, const CaseData& data,
                                             std::span<const uint8_t> landmarks) {

@@ -2,6 +2,7 @@
 // GameState, in one of the slots "g1", "g2" and "g3".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,12 @@ namespace rules {
 
 struct CaseData;
 struct GameState;
+
+class ScreenText;
+
+// What the slot prompt prints in the cleared text window under its heading
+// (`question`): the save's or the restore's.
+void slot_prompt_text(Machine& m, ScreenText& out, uint16_t question);
 
 // Asks for a slot and saves into it; Escape cancels.
 void save_prompt(Machine& m);

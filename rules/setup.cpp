@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "message_names.h"
 #include "rules/case_data.h"
@@ -9,6 +10,7 @@
 #include "rules/draw_limit.h"
 #include "rules/menu.h"
 #include "rules/save_restore.h"
+#include "rules/screen_text.h"
 #include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
@@ -26,6 +28,27 @@ uint8_t wait_key_between(Machine& m, uint8_t lowest, uint8_t highest) {
     }
 }
 
+// The answers the player types at the setup questions.
+class KeyboardAnswers final : public SetupAnswers {
+public:
+    uint8_t players(Machine& m) override { return wait_key_between(m, '2', '6'); }
+    void name(Machine& m, uint8_t number) override {
+        text::read_line(m);
+        copy_player_name(m, number);
+    }
+};
+
+// The heading of the starting-city list: the choosing player's name starts
+// at its column, where the previous one is blanked, and nothing follows it
+// on the row but one sign.
+void city_list_heading(ScreenText& out) {
+    Stretch heading{places::page_top, "the heading"};
+    heading.last_column = places::city_list_name.column + places::city_list_name_width - 1;
+    heading.mark_column = places::city_list_name.column;
+    out.begin(heading);
+    out.message(msg::choose_starting_city, Field::player);
+}
+
 // Each player in turn picks a starting city from the list.
 void choose_starting_cities(Machine& m) {
     GameState& g = m.game;
@@ -33,12 +56,8 @@ void choose_starting_cities(Machine& m) {
     const Menu list{static_cast<uint8_t>(cities ? cities - 1 : 0), places::city_list_item};
     m.messages.field_selector = 0;
     text::clear_screen(m);
-    text::set_cursor(m, places::page_top.row, places::page_top.column);
-    text::print_message(m, msg::choose_starting_city);
-    for (uint8_t i = 0; i < cities; ++i) {
-        put_menu_mark(m, list, i, ' ');
-        text::print_city_message(m, i, 0);
-    }
+    ConsoleText out(m);
+    city_list_text(m, out);
     for (uint8_t p = 0; p <= g.last_player; ++p) {
         uint8_t marked = 0;
         run_menu(m, list, marked);
@@ -48,8 +67,7 @@ void choose_starting_cities(Machine& m) {
         text::set_cursor(m, places::city_list_name.row, places::city_list_name.column);
         text::print_string(m, std::string(places::city_list_name_width, ' ').c_str());
         m.messages.field_selector = static_cast<uint8_t>(p + 1);
-        text::set_cursor(m, places::page_top.row, places::page_top.column);
-        text::print_message(m, msg::choose_starting_city);
+        city_list_heading(out);
     }
 }
 
@@ -79,6 +97,54 @@ uint8_t draw_city(Machine& m) {
 
 }  // namespace
 
+void mode_question_text(Machine&, ScreenText& out) {
+    out.at(places::page_top, "the mode question");
+    out.message(msg::mode_question);
+    out.row_item(places::mode_answer, "the answer echoed at row " + std::to_string(places::mode_answer.row));
+    out.typed("4");  // the answer, echoed once it is chosen
+}
+
+void name_prompts_text(Machine& m, ScreenText& out, uint8_t mode_key, SetupAnswers& answers) {
+    GameState& g = m.game;
+    constexpr std::string_view widest_name = "WWWWWWW";  // the longest line input takes
+    out.at(places::mode_answer, mode_key == '1' ? "the name prompt" : "the name prompts");
+    out.put(mode_key);
+    if (mode_key == '1') {
+        g.last_player = 0;
+        out.message(msg::solo_name_prompt);
+        answers.name(m, 1);
+        out.typed(widest_name);
+        return;
+    }
+    out.message(msg::player_count_question);
+    uint8_t players = answers.players(m);
+    out.put(players);
+    g.last_player = static_cast<uint16_t>(players - '0' - 1);
+    for (uint8_t k = 1; k <= g.last_player + 1; ++k) {
+        m.messages.field_selector = text::field_number;
+        write24(g.number_register, k);
+        out.message(msg::player_name_prompt, Field::number);
+        answers.name(m, k);
+        out.typed(widest_name);
+    }
+}
+
+void city_list_text(Machine& m, ScreenText& out) {
+    uint8_t cities = m.case_data.city_count();
+    city_list_heading(out);
+    for (uint8_t i = 0; i < cities; ++i) {
+        TextPlace place = places::city_list_item(i);
+        out.row_item(place, "the list of cities", half_last_column(place));
+        out.put(' ');
+        out.city_text(i, 0);
+    }
+}
+
+void hiding_text(Machine&, ScreenText& out) {
+    out.at(places::page_top, "the hiding message");
+    out.message(msg::agents_hiding);
+}
+
 void copy_player_name(Machine& m, uint8_t number) {
     uint8_t* name = m.game.player_name[(number - 1) % max_players];
     unsigned i = 0;
@@ -95,8 +161,8 @@ SetupResult new_game_setup(Machine& m) {
     for (;;) {
         text::clear_screen(m);
         std::memset(g.player_name, ' ', sizeof g.player_name);
-        text::print_message(m, msg::mode_question);
-        text::set_cursor(m, places::mode_answer.row, places::mode_answer.column);
+        ConsoleText out(m);
+        mode_question_text(m, out);
         key = wait_key_between(m, '1', '4');
         if (key != '4') break;
         if (restore_prompt(m) == RestoreResult::restored) {
@@ -104,26 +170,10 @@ SetupResult new_game_setup(Machine& m) {
             return SetupResult::restored;
         }
     }
-    text::put_char(m, key);
     g.game_mode = static_cast<uint8_t>(key - '0' - 2);
-    if (key == '1') {
-        g.last_player = 0;
-        text::print_message(m, msg::solo_name_prompt);
-        text::read_line(m);
-        copy_player_name(m, 1);
-    } else {
-        text::print_message(m, msg::player_count_question);
-        uint8_t players = wait_key_between(m, '2', '6');
-        text::put_char(m, players);
-        g.last_player = static_cast<uint16_t>(players - '0' - 1);
-        for (uint8_t k = 1; k <= g.last_player + 1; ++k) {
-            m.messages.field_selector = text::field_number;
-            write24(g.number_register, k);
-            text::print_message(m, msg::player_name_prompt);
-            text::read_line(m);
-            copy_player_name(m, k);
-        }
-    }
+    ConsoleText out(m);
+    KeyboardAnswers answers;
+    name_prompts_text(m, out, key, answers);
     g.agent_count = static_cast<uint16_t>(g.last_player + 7 < max_agents ? g.last_player + 7 : max_agents);
     choose_starting_cities(m);
     init_game(m);
@@ -171,7 +221,8 @@ void init_game(Machine& m) {
     // The hidden placement; the order of the draws fixes the game.
     std::memset(g.site_state, 0, sizeof g.site_state);
     text::clear_screen(m);
-    text::print_message(m, msg::agents_hiding);
+    ConsoleText hiding(m);
+    hiding_text(m, hiding);
     for (int k = g.agent_count - 1; k >= 0; --k) {
         FreeSite a = random_free_site(m);
         g.site_state[a.cell] = site_agent;

@@ -27,6 +27,26 @@ struct FreeSite {
 };
 FreeSite random_free_site(Machine& m);
 
+class ScreenText;
+
+// What the player answers at the setup questions: the game reads its
+// keyboard; the layout check answers with the widest.
+class SetupAnswers {
+public:
+    virtual ~SetupAnswers() = default;
+    virtual uint8_t players(Machine& m) = 0;              // '2' to '6'
+    virtual void name(Machine& m, uint8_t number) = 0;   // a name typed for player `number`
+};
+
+// The setup screens' texts: the mode question on the cleared screen; after
+// the mode key, the name prompts with the players' answers; the list of
+// starting cities, under the heading with the choosing player's name; and
+// the message shown while agents are hidden.
+void mode_question_text(Machine& m, ScreenText& out);
+void name_prompts_text(Machine& m, ScreenText& out, uint8_t mode_key, SetupAnswers& answers);
+void city_list_text(Machine& m, ScreenText& out);
+void hiding_text(Machine& m, ScreenText& out);
+
 // Copies the entry of the line buffer as the name of player `number` (1 to 6).
 void copy_player_name(Machine& m, uint8_t number);
 

@@ -1,5 +1,6 @@
 #include "tools/world_compiler/screen_layout.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -13,7 +14,9 @@
 #include "machine/machine.h"
 #include "message_names.h"
 #include "rules/screen_places.h"
+#include "rules/save_restore.h"
 #include "rules/screen_text.h"
+#include "rules/setup.h"
 #include "rules/status_screen.h"
 #include "rules/turns.h"
 
@@ -149,6 +152,13 @@ struct Screen {
     void (*arrange)(Machine& m) = nullptr;
 };
 
+// The widest answers to the setup questions: six players.
+class WidestAnswers final : public rules::SetupAnswers {
+public:
+    uint8_t players(Machine&) override { return '6'; }
+    void name(Machine&, uint8_t) override {}
+};
+
 // Records what the rules print as the places of a page, fixed lines first.
 class Recorder final : public rules::ScreenText {
 public:
@@ -209,37 +219,17 @@ std::vector<Screen> game_screens() {
     std::vector<Screen> s;
 
     // New game setup: the questions, the names and the starting cities.
-    s.push_back({"the mode question", Each::once,
-                 {row_item(places::mode_answer, "the answer echoed at row " + std::to_string(places::mode_answer.row),
-                           {text("4")}),
-                  at(places::page_top, "the mode question", {message(msg::mode_question)})}});
-    s.push_back({"the solo name prompt", Each::once,
-                 {at(places::mode_answer, "the name prompt",
-                     {text("1"), message(msg::solo_name_prompt), text("WWWWWWW")})}});
-    {
-        std::vector<Part> names = {text("3"), message(msg::player_count_question), text("6")};
-        for (auto& p : repeated(most_players, {message(msg::player_name_prompt, Field::number), text("WWWWWWW")}))
-            names.push_back(p);
-        s.push_back({"the players' name prompts", Each::once, {at(places::mode_answer, "the name prompts", names)}});
-    }
-    {
-        Screen list{"the choice of starting cities", Each::once, {}};
-        for (uint8_t i = 0; i < 32; ++i) {
-            rules::TextPlace place = places::city_list_item(i);
-            list.places.push_back(
-                row_item(place, "the list of cities", {text(" "), listed_name(i)}, half_last_column(place)));
-        }
-        // The game blanks the previous player's name with eight spaces and
-        // prints the heading again: the name starts there, and the row
-        // holds nothing after it but one sign.
-        Place heading = at(places::page_top, "the heading", {message(msg::choose_starting_city, Field::player)});
-        heading.last_column = places::city_list_name.column + places::city_list_name_width - 1;
-        heading.mark_column = places::city_list_name.column;
-        list.places.push_back(heading);
-        s.push_back(list);
-    }
-    s.push_back({"the screen shown while agents are hidden", Each::once,
-                 {at(places::page_top, "the hiding message", {message(msg::agents_hiding)})}});
+    s.push_back({"the mode question", Each::once, {}, rules::mode_question_text});
+    s.push_back({"the solo name prompt", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+                     WidestAnswers answers;
+                     rules::name_prompts_text(m, out, '1', answers);
+                 }});
+    s.push_back({"the players' name prompts", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+                     WidestAnswers answers;
+                     rules::name_prompts_text(m, out, '3', answers);
+                 }});
+    s.push_back({"the choice of starting cities", Each::once, {}, rules::city_list_text});
+    s.push_back({"the screen shown while agents are hidden", Each::once, {}, rules::hiding_text});
 
     // The travel screen and the status screen, with either form of the tries.
     s.push_back({"the travel screen", Each::city, {}, rules::travel_text, nullptr});
@@ -358,9 +348,10 @@ std::vector<Screen> game_screens() {
     s.push_back({"the new-game question", Each::once, {at(places::page_top, "the question", {message(msg::another_case)})}});
 
     // Saving and restoring.
-    for (unsigned prompt : {unsigned(msg::save_heading), unsigned(msg::restore_heading)})
-        s.push_back({prompt == msg::save_heading ? "the save prompt" : "the restore prompt", Each::once,
-                     {at(places::text_window, "the slot prompt", {message(prompt), message(msg::which_slot), text("1")})}});
+    s.push_back({"the save prompt", Each::once, {},
+                 [](Machine& m, rules::ScreenText& out) { rules::slot_prompt_text(m, out, msg::save_heading); }});
+    s.push_back({"the restore prompt", Each::once, {},
+                 [](Machine& m, rules::ScreenText& out) { rules::slot_prompt_text(m, out, msg::restore_heading); }});
     return s;
 }
 
@@ -582,6 +573,8 @@ private:
     std::unique_ptr<Machine> machine_for(const Subject& s) const {
         auto m = std::make_unique<Machine>();
         auto& bytes = m->case_data.bytes;
+        bytes[rules::CaseData::city_count_offset] =
+            static_cast<uint8_t>(std::min<size_t>(world_.cities.size(), rules::max_cities));
         if (s.city) {
             size_t c = size_t(s.city - world_.cities.data());
             if (c >= size_t(rules::max_cities)) return nullptr;
