@@ -19,6 +19,9 @@ public:
     uint8_t read_key(pc::Pc& pc) override;
     void delay(pc::Pc& pc, unsigned units) override { inner_.delay(pc, units); }
     void file_saved(std::string_view name) override { inner_.file_saved(name); }
+    void file_not_saved(std::string_view name, std::string_view reason) override {
+        inner_.file_not_saved(name, reason);
+    }
 
     // Says the whole screen again, from the top, interrupting.
     void read_screen();

@@ -128,6 +128,11 @@ struct RecordingVoice : narration::Voice {
 struct NoKeys : pc::Host {
     bool key_waiting(pc::Pc&) override { return false; }
     uint8_t read_key(pc::Pc&) override { return 0; }
+    void file_saved(std::string_view name) override { files.push_back(std::string(name)); }
+    void file_not_saved(std::string_view name, std::string_view reason) override {
+        files.push_back(std::string(name) + ": " + std::string(reason));
+    }
+    std::vector<std::string> files;
 };
 
 TEST(NarratingHost, SpeaksAtEachPictureAndStopsBeforeAnInterruption) {
@@ -148,6 +153,10 @@ TEST(NarratingHost, SpeaksAtEachPictureAndStopsBeforeAnInterruption) {
     host.read_screen();
     EXPECT_EQ(voice.said, (std::vector<std::string>{"North", "South", "[stop]", "!South", "[stop]", "!North",
                                                     "South"}));
+    // What the PC tells of files goes on to the front end.
+    host.file_saved("g1");
+    host.file_not_saved("hs", "disk full");
+    EXPECT_EQ(keys.files, (std::vector<std::string>{"g1", "hs: disk full"}));
 }
 
 }  // namespace
