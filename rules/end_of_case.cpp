@@ -6,7 +6,6 @@
 #include "rules/cases.h"
 #include "rules/screen_places.h"
 #include "rules/totals.h"
-#include "rules/site_visit.h"
 #include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
@@ -32,9 +31,7 @@ Screen end_of_case(Machine& m) {
     uint16_t p = g.current_player;
 
     select_villain_field(m);
-    text::print_message(m, msg::hideout_was_in);
-    text::print_city_message(m, g.hideout_city[c], 0);
-    text::put_char(m, ':');
+    text::print_message(m, msg::villain_was_hiding_at);
 
     std::memcpy(g.landmark_shown[c], g.landmark_name[c], 16);
     m.messages.field_selector = static_cast<uint8_t>(text::field_landmark + c);
@@ -53,7 +50,7 @@ Screen end_of_case(Machine& m) {
     write24(g.score[p], player_total(m));
     m.messages.field_selector = text::field_number;
     text::print_message(m, msg::final_score);
-    press_key_prompt(m);
+    text::wait_key(m);
 
     if (g.game_mode == mode_team) return Screen::enter_high_scores;
     g.player_active[p] = 0;
@@ -70,11 +67,11 @@ Screen end_of_case(Machine& m) {
     text::print_message(m, msg::final_scores);
     for (unsigned i = 0; i <= g.last_player; ++i) {
         m.messages.field_selector = static_cast<uint8_t>(i);
-        text::print_message(m, msg::tally_name);
+        text::print_message(m, msg::you_are_in);
         m.messages.field_selector = static_cast<uint8_t>(text::field_score + i);
         text::print_message(m, msg::final_tally);
     }
-    press_key_prompt(m);
+    text::wait_key(m);
     return Screen::enter_high_scores;
 }
 

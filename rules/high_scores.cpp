@@ -6,7 +6,6 @@
 #include "files/file_request.h"
 #include "message_names.h"
 #include "rules/screen_places.h"
-#include "rules/site_visit.h"
 #include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
@@ -190,7 +189,7 @@ Screen enter_high_scores(Machine& m) {
     text::set_cursor(m, places::rival_heading.row, places::rival_heading.column);
     text::print_message(m, msg::rival_high_scores);
     show_score_table(m, competitive_scores_offset, places::rival_entry);
-    press_key_prompt(m, places::high_scores_prompt.row);
+    text::wait_key(m);
     m.messages.fixed_width_numbers = 0;
     return Screen::new_game_or_quit;
 }

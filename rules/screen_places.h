@@ -81,8 +81,6 @@ constexpr TextPlace rival_heading{19, 4};
 constexpr TextPlace solo_entry(unsigned k) { return {static_cast<uint8_t>(2 + k), 12}; }
 constexpr TextPlace rival_entry(unsigned k) { return {static_cast<uint8_t>(21 + k), 12}; }
 constexpr TextPlace team_entry(unsigned k) { return {static_cast<uint8_t>(9 + 3 * k), 4}; }
-// The rivals' table takes rows 21 to 23: the tables' press-key prompt goes below.
-constexpr TextPlace high_scores_prompt{24, press_key_prompt.column};
 
 }  // namespace places
 

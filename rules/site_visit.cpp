@@ -55,7 +55,7 @@ Screen tip(Machine& m) {
     site_state_here(m) = site_empty;
     text::put_char(m, text::key_enter);
     text::print_resident_message(m, post);
-    press_key_prompt(m);
+    text::wait_key(m);
     return Screen::site_menu;
 }
 
@@ -180,18 +180,10 @@ uint8_t draw_letter_position(Machine& m, const uint8_t* shown) {
     return draw_until(m, 0x0F, [shown](uint8_t at) { return at != 15 && shown[at] == '-'; });
 }
 
-void press_key_prompt(Machine& m, uint8_t row) {
-    text::set_cursor(m, row, places::press_key_prompt.column);
+void press_key_prompt(Machine& m) {
+    text::set_cursor(m, places::press_key_prompt.row, places::press_key_prompt.column);
     text::print_message(m, msg::press_any_key);
     text::wait_key(m);
-}
-
-void press_key_prompt_and_resume(Machine& m) {
-    uint16_t row = m.console.cursor_row, column = m.console.cursor_column;
-    press_key_prompt(m);
-    text::set_cursor(m, places::press_key_prompt.row, places::press_key_prompt.column);
-    text::print_string(m, "             ");  // as wide as the prompt
-    text::set_cursor(m, static_cast<uint8_t>(row), static_cast<uint8_t>(column));
 }
 
 Screen site_visit(Machine& m) {

@@ -17,11 +17,8 @@ namespace rules {
 Screen site_visit(Machine& m);
 Screen site_menu(Machine& m);
 
-// "Press any key" at its place (or on `row`), then the key.
-void press_key_prompt(Machine& m, uint8_t row = places::press_key_prompt.row);
-// The same for a screen whose text goes on after the key: the prompt is
-// wiped and the text resumes where it stopped.
-void press_key_prompt_and_resume(Machine& m);
+// "Press any key" at its place, then the key.
+void press_key_prompt(Machine& m);
 
 constexpr std::array<uint16_t, 10> capture_reward{1000, 1000, 1000, 1000, 900, 800, 700, 600, 500, 400};
 

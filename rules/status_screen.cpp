@@ -7,7 +7,6 @@
 #include "rules/money.h"
 #include "rules/save_restore.h"
 #include "rules/screen_text.h"
-#include "rules/site_visit.h"
 #include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
@@ -116,15 +115,15 @@ Screen arrest_attempt(Machine& m) {
     text::print_message(m, msg::false_arrest);
     --g.arrest_tries[c];
     if (g.arrest_tries[c] != 0) {
-        press_key_prompt(m);
+        text::wait_key(m);
         return Screen::status_screen;
     }
-    press_key_prompt_and_resume(m);
+    text::wait_key(m);
     text::print_message(m, msg::last_try_lost);
     select_villain_field(m);
     text::print_message(m, msg::hideout_of);
     text::print_city_message(m, g.hideout_city[c], 0);
-    press_key_prompt(m);
+    text::wait_key(m);
     text::clear_screen(m);
     text::print_message(m, msg::case_not_solved);
     m.rules.case_won = 0;

@@ -55,12 +55,62 @@ uint16_t word_at(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
+// The rows of a screen dump, without the spaces at their ends.
+std::vector<std::string> screen_rows(const std::string& screen) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    while (start < screen.size()) {
+        size_t end = screen.find('\n', start);
+        if (end == std::string::npos) end = screen.size();
+        std::string row = screen.substr(start, end - start);
+        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+        start = end + 1;
+    }
+    return rows;
+}
+
+// Text as the console lays it out from the top left: a line break starts a
+// new row, and a row is full at 40 characters.
+std::vector<std::string> console_rows(const std::string& text) {
+    std::vector<std::string> rows(1);
+    for (char c : text) {
+        if (c == '\n') {
+            rows.emplace_back();
+            continue;
+        }
+        if (rows.back().size() == 40) rows.emplace_back();
+        rows.back() += c;
+    }
+    for (std::string& row : rows) row = row.substr(0, row.find_last_not_of(' ') + 1);
+    return rows;
+}
+
+// The landmark as the end of a case shows it: all fifteen letters.
+std::string landmark_shown(const rules::GameState& g, unsigned c) {
+    return std::string(reinterpret_cast<const char*>(g.landmark_name[c]), 15);
+}
+
 // A game folder, and dumps of the screen taken by the script into it.
 struct EndToEnd : ::testing::Test {
     GameFolder folder;
     std::string dump(const std::string& name) const { return "{dump " + (folder.path() / name).string() + "}"; }
     std::string screen(const std::string& name) const {
         return flattened(read_text(folder.path() / (name + ".txt")));
+    }
+    // A page that clears the screen: its rows from the top, the rest blank
+    // (no prompt at the bottom).
+    void expect_page(const std::string& name, const std::vector<std::string>& top) const {
+        std::vector<std::string> rows = screen_rows(read_text(folder.path() / (name + ".txt")));
+        ASSERT_EQ(rows.size(), 25u) << name;
+        std::vector<std::string> wanted = top;
+        wanted.resize(25);
+        EXPECT_EQ(rows, wanted) << name << ":\n" << read_text(folder.path() / (name + ".txt"));
+    }
+    // The five rows of the text window below the picture.
+    std::vector<std::string> text_window(const std::string& name) const {
+        std::vector<std::string> rows = screen_rows(read_text(folder.path() / (name + ".txt")));
+        rows.resize(25);
+        return {rows.begin() + 20, rows.end()};
     }
     GameRun run(const std::string& keys) {
         GameRun r = run_game(folder, keys);
@@ -93,6 +143,18 @@ TEST_F(EndToEnd, OnePlayerWinsOnTheFirstTry) {
     std::string scores = screen("scores");
     EXPECT_NE(scores.find("Ann    " + fixed5(total)), std::string::npos) << scores;
     EXPECT_NE(screen("again").find("1) New game"), std::string::npos);
+    // The arrest, the end of the case and the final list, each waiting for
+    // its key without a prompt; the final list names the player with the
+    // travel screen's message.
+    expect_page("won", console_rows("You found the villain!Dr.X is under arrest.Dr.X hid in " + landmark_shown(g, 0) +
+                                    "Arrest bonus: 1536\nLetter bonus: " + std::to_string(letters) +
+                                    "Total score: " + std::to_string(total)));
+    expect_page("final", console_rows("The game is over.Ann, you are in  " + std::to_string(total)));
+    expect_page("scores", {"    Best solo scores", "", "            Ann    " + fixed5(total), "            ---        0",
+                           "            ---        0", "", "", "    Best team scores", "", "    ---" + std::string(20, ' ') + "    0",
+                           "", "", "    ---" + std::string(20, ' ') + "    0", "", "", "    ---" + std::string(20, ' ') + "    0",
+                           "", "", "", "    Best competitive scores", "", "            ---        0",
+                           "            ---        0", "            ---        0"});
 
     auto hs = folder.folder.read("hs");
     ASSERT_EQ(hs.size(), 234u);
@@ -120,6 +182,11 @@ TEST_F(EndToEnd, ThreeWrongArrestsLoseTheCaseAndNameTheHideout) {
     EXPECT_NE(lost.find("Arrest bonus: 0"), std::string::npos) << lost;
     EXPECT_NE(lost.find("Letter bonus: 0"), std::string::npos) << lost;
     EXPECT_NE(lost.find("Total score: " + std::to_string(total)), std::string::npos) << lost;
+    expect_page("first", {"Bo, the villain is not here."});
+    expect_page("hideout", console_rows(std::string("Bo, the villain is not here.No tries left.Dr.X was hiding in ") +
+                                        city_names[plan.hideout()]));
+    expect_page("lost", console_rows("The case is lost.Dr.X hid in " + landmark_shown(plan.placement, 0) +
+                                     "Arrest bonus: 0\nLetter bonus: 0Total score: " + std::to_string(total)));
 }
 
 TEST_F(EndToEnd, ATeamGameIsWonByTheSecondPlayer) {
@@ -181,6 +248,10 @@ TEST_F(EndToEnd, CompetitorsRetireOneByOneAndTheFinalListShowsEachTotal) {
 
     std::string final_list = screen("final");
     EXPECT_NE(final_list.find("The game is over."), std::string::npos) << final_list;
+    // Each player's name with the travel screen's message, then the total.
+    std::string list = "The game is over.";
+    for (unsigned p = 0; p < 3; ++p) list += std::string(p == 0 ? "Ann" : p == 1 ? "Bob" : "Cy") + ", you are in  " + std::to_string(totals[p]);
+    expect_page("final", console_rows(list));
     size_t at = 0;
     for (unsigned p = 0; p < 3; ++p) {
         at = final_list.find(" " + std::to_string(totals[p]), at);
@@ -235,6 +306,13 @@ TEST_F(EndToEnd, ATipThenATrackedCaptureAtAgeZeroAndAfterSeveralRounds) {
         run(plan.keys);
 
         EXPECT_NE(screen("tip").find("A tip:"), std::string::npos) << screen("tip");
+        // The site's lead, the informant's line and the tip; the tip waits
+        // for its key without a prompt.
+        std::vector<std::string> tip = text_window("tip");
+        EXPECT_EQ(tip[1], "A tip:") << screen("tip");
+        EXPECT_NE(tip[2], "") << screen("tip");
+        EXPECT_EQ(tip[3], "") << screen("tip");
+        EXPECT_EQ(tip[4], "") << screen("tip");
         EXPECT_NE(screen("capture").find("An agent is here!"), std::string::npos) << screen("capture");
         rules::GameState g = record_of(folder.folder.read("g1"));
         unsigned age = std::min(plan.rounds, 9u);

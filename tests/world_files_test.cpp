@@ -151,7 +151,7 @@ TEST(WorldFiles, EveryMessageDecodes) {
         {0x2A, "Press any key"},
         {0x2B, "Who plays?\r1) alone\r2) as a team\r3) against each other"},
         {0x04, "\rthat is @ units"},
-        {0x37, "@"},
+        {0x37, ""},                            // a number no screen prints
         {0x3D, ""},                            // a gap before the city families
         {0x40, "Amber"},
         {0x40 + 6 * 11 + 1, "pounds"},

@@ -203,7 +203,8 @@ private:
 };
 
 // The press-key prompt: its row holds nothing else.
-Place press_key_prompt(rules::TextPlace p = places::press_key_prompt) {
+Place press_key_prompt() {
+    constexpr rules::TextPlace p = places::press_key_prompt;
     return row_item(p.row, 0, "the press-key prompt", {text(blanks.substr(0, p.column)), message(msg::press_any_key)});
 }
 
@@ -239,23 +240,21 @@ std::vector<Screen> game_screens() {
                  [](Machine& m) { m.game.arrest_tries[0] = 1; }});
 
     // Arrest attempts and the end of a case.
-    const std::vector<Part> case_end = {message(msg::hideout_was_in, Field::villain), city_text(0), text(":"),
-                                        message(msg::landmark_line, Field::landmark),
+    const std::vector<Part> case_end = {message(msg::villain_was_hiding_at, Field::villain), message(msg::landmark_line, Field::landmark),
                                         message(msg::arrest_bonus, Field::number), line_break(),
                                         message(msg::letter_bonus, Field::number), message(msg::final_score, Field::number)};
     {
         std::vector<Part> won = {message(msg::congratulations, Field::player), message(msg::villain_arrested, Field::villain)};
         won.insert(won.end(), case_end.begin(), case_end.end());
-        s.push_back({"the arrest of the villain", Each::city, {press_key_prompt(), at(places::page_top, "the arrest", won)}});
+        s.push_back({"the arrest of the villain", Each::once, {at(places::page_top, "the arrest", won)}});
         std::vector<Part> lost = {message(msg::case_not_solved)};
         lost.insert(lost.end(), case_end.begin(), case_end.end());
-        s.push_back({"the end of a lost case", Each::city,
-                     {press_key_prompt(), at(places::page_top, "the end of the case", lost)}});
+        s.push_back({"the end of a lost case", Each::once, {at(places::page_top, "the end of the case", lost)}});
     }
     s.push_back({"the last failed arrest, with the hideout", Each::city,
-                 {press_key_prompt(), at(places::page_top, "the failed arrest",
-                                         {message(msg::false_arrest, Field::player), message(msg::last_try_lost),
-                                          message(msg::hideout_of, Field::villain), city_text(0)})}});
+                 {at(places::page_top, "the failed arrest",
+                     {message(msg::false_arrest, Field::player), message(msg::last_try_lost),
+                      message(msg::hideout_of, Field::villain), city_text(0)})}});
 
     // The site visit.
     const rules::TextPlace window = places::text_window;
@@ -272,8 +271,7 @@ std::vector<Screen> game_screens() {
     }
     s.push_back({"a site with nothing there", Each::kind, {press_key_prompt(), at(window, "the text", {kind_text(4)})}});
     s.push_back({"an informant's tip", Each::kind_and_tip,
-                 {press_key_prompt(),
-                  at(window, "the tip", {kind_text(3), line_break(), message(msg::informant_tip), line_break(), tip()})}});
+                 {at(window, "the tip", {kind_text(3), line_break(), message(msg::informant_tip), line_break(), tip()})}});
     s.push_back({"a tracked capture", Each::kind,
                  {press_key_prompt(), at(window, "the capture", {kind_text(3), message(msg::tracked_agent_caught)})}});
     s.push_back({"the paid-capture offer", Each::city,
@@ -324,9 +322,9 @@ std::vector<Screen> game_screens() {
     // The final list, the high-score tables and the new-game question.
     {
         std::vector<Part> list = {message(msg::final_scores)};
-        for (auto& p : repeated(most_players, {message(msg::tally_name, Field::player), message(msg::final_tally, Field::number)}))
+        for (auto& p : repeated(most_players, {message(msg::you_are_in, Field::player), message(msg::final_tally, Field::number)}))
             list.push_back(p);
-        s.push_back({"the final scores", Each::once, {press_key_prompt(), at(places::page_top, "the final scores", list)}});
+        s.push_back({"the final scores", Each::once, {at(places::page_top, "the final scores", list)}});
     }
     {
         Screen tables{"the high-score tables", Each::once, {}};
@@ -342,7 +340,6 @@ std::vector<Screen> game_screens() {
         tables.places.push_back(row_item(places::solo_heading, "the solo heading", {message(msg::solo_high_scores)}));
         tables.places.push_back(row_item(places::team_heading, "the team heading", {message(msg::team_high_scores)}));
         tables.places.push_back(row_item(places::rival_heading, "the competitive heading", {message(msg::rival_high_scores)}));
-        tables.places.push_back(press_key_prompt(places::high_scores_prompt));
         s.push_back(tables);
     }
     s.push_back({"the new-game question", Each::once, {at(places::page_top, "the question", {message(msg::another_case)})}});
