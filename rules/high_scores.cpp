@@ -158,10 +158,8 @@ HighScoreRead read_high_scores(Machine& m) {
     files::file_close(m);
     if (failed) return HighScoreRead::unreadable;
     if (*length != high_score_file_size || m.file_request.file_moved != high_score_file_size ||
-        !high_score_file_sound(loaded)) {
-        m.rules.high_scores = built_in_high_scores();
+        !high_score_file_sound(loaded))
         return HighScoreRead::damaged;
-    }
     m.rules.high_scores = loaded;
     return HighScoreRead::read;
 }

@@ -37,7 +37,7 @@ Screen enter_high_scores(Machine& m);
 enum class HighScoreRead {
     read,        // a sound file, now the in-memory table
     missing,     // no file: the table stays as it is, and a store creates one
-    damaged,     // not a table of the game: it gives way to the built-in table
+    damaged,     // not a table of the game: the table stays as it is
     unreadable,  // there, but it cannot be opened or read: the table stays as it is
 };
 

@@ -144,7 +144,7 @@ TEST_F(HighScoreFile, AMissingFileIsCreatedWithTheResults) {
     EXPECT_EQ(m.messages.fixed_width_numbers, 0);
 }
 
-TEST_F(HighScoreFile, ADamagedFileGivesWayToTheBuiltInTableAndIsKeptBesideIt) {
+TEST_F(HighScoreFile, ADamagedFileIsKeptBesideItAndTheTableOfThisRunStays) {
     rules::HighScoreTable old = rules::built_in_high_scores();
     old[0] = 0x10;
     old[1] = 0x27;  // 10000 at the top
@@ -156,6 +156,12 @@ TEST_F(HighScoreFile, ADamagedFileGivesWayToTheBuiltInTableAndIsKeptBesideIt) {
         {"a block outside", [](std::vector<uint8_t>& b) { b[30 + 3] = 1; }},
     };
     for (const auto& [what, damage] : damages) {
+        // A game ends on a sound file: 10000, then this game's 1234.
+        t.folder.write("hs", std::vector<uint8_t>(old.begin(), old.end()));
+        t.set_keys("k");
+        step(m, rules::Screen::enter_high_scores);
+        // The next game of the run ends on a damaged file: the table read
+        // before stays, and takes the second 1234 below the first.
         std::vector<uint8_t> bytes(old.begin(), old.end());
         damage(bytes);
         t.folder.write("hs", bytes);
@@ -163,17 +169,25 @@ TEST_F(HighScoreFile, ADamagedFileGivesWayToTheBuiltInTableAndIsKeptBesideIt) {
         step(m, rules::Screen::enter_high_scores);
         auto stored = t.folder.read("hs");
         ASSERT_EQ(stored.size(), 234u) << what;
-        EXPECT_EQ(stored[0] | stored[1] << 8, 1234) << what;
-        EXPECT_EQ(stored[10] | stored[11] << 8, 0) << what;
-        EXPECT_EQ(t.folder.read("hs.bad"), bytes) << what;  // the player's table is not lost
+        EXPECT_EQ(stored[0] | stored[1] << 8, 10000) << what;
+        EXPECT_EQ(stored[10] | stored[11] << 8, 1234) << what;
+        EXPECT_EQ(stored[20] | stored[21] << 8, 1234) << what;
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), m.rules.high_scores.begin())) << what;
+        EXPECT_EQ(t.folder.read("hs.bad"), bytes) << what;  // the player's file is not lost
     }
-    // A sound file is read and kept.
-    t.folder.write("hs", std::vector<uint8_t>(old.begin(), old.end()));
-    t.set_keys("k");
+}
+
+TEST_F(HighScoreFile, ADamagedFileAtTheRunsFirstGameGivesTheBuiltInTable) {
+    std::vector<uint8_t> bytes(100, 0x7F);
+    t.folder.write("hs", bytes);
     step(m, rules::Screen::enter_high_scores);
+    rules::HighScoreTable wanted = rules::built_in_high_scores();
+    wanted[0] = 1234 & 0xFF;
+    wanted[1] = 1234 >> 8;
+    std::copy_n("A      ", 7, wanted.begin() + 2);  // the name "A", its NUL as a space
     auto stored = t.folder.read("hs");
-    EXPECT_EQ(stored[0] | stored[1] << 8, 10000);
-    EXPECT_EQ(stored[10] | stored[11] << 8, 1234);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), wanted.begin(), wanted.end()));
+    EXPECT_EQ(t.folder.read("hs.bad"), bytes);
 }
 
 TEST_F(HighScoreFile, AFileThatCannotBeReadIsNeverWrittenOver) {
