@@ -123,8 +123,11 @@ const browser = await puppeteer.launch({
   executablePath: chromiumPath,
   headless: true,
   userDataDir: profile,
-  args: chromiumArgs,
+  // A host name that is no secure context (so no web locks), resolved to
+  // the loopback server without asking anyone.
+  args: [...chromiumArgs, "--host-resolver-rules=MAP hideout.test 127.0.0.1"],
 });
+const plainOrigin = origin.replace("127.0.0.1", "hideout.test");
 
 try {
   // The title, with what it cost to show it.
@@ -308,22 +311,51 @@ try {
   }
 
   // A second page waits while the first plays on the player's files, and
-  // starts when the first is closed.
-  {
+  // starts when the first is closed: with web locks, and on plain http under
+  // a host name, where there are none.
+  for (const at of [origin, plainOrigin]) {
     const first = await newPage(browser);
-    await first.goto(`${origin}/`);
+    await first.goto(`${at}/`);
     await first.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
+    const plain = at === plainOrigin;
+    if (plain) check(await first.evaluate(() => !window.isSecureContext && !navigator.locks), "hideout.test has no web locks");
     const second = await newPage(browser);
-    await second.goto(`${origin}/`);
+    await second.goto(`${at}/`);
     await second.waitForFunction(() => document.getElementById("note").textContent.includes("another tab"),
                                  { timeout: 5000 }).catch(() => {});
+    await new Promise((r) => setTimeout(r, 1000));
     check((await note(second)).includes("already open in another tab") &&
-          (await second.evaluate(() => Hideout.shownAt)) === 0, "a second page waits while the first plays");
+          (await second.evaluate(() => Hideout.shownAt)) === 0, `${at}: a second page waits while the first plays`);
     await first.close();
     await second.waitForFunction(() => Hideout.shownAt > 0, { timeout: 10000 }).catch(() => {});
     check((await second.evaluate(() => Hideout.shownAt)) > 0 && (await note(second)) === "",
-          "the second page starts when the first is closed");
+          `${at}: the second page starts when the first is closed`);
     await second.close();
+  }
+
+  // A full storage: the save gets its answer, the game goes on and the page
+  // says the files could not be kept, and why.
+  {
+    const page = await newPage(browser);
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
+    await pressKeys(page, ["x", "1", "A", "n", "n", "Enter", "Enter"]);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1 });
+    await pressKeys(page, ["s", "1"]);
+    await page.waitForFunction(() => Hideout.storeFailures > 0, { timeout: 20000 }).catch(() => {});
+    const said = await note(page);
+    check(said.includes("could not keep the game's files: the storage the browser gives this page is full " +
+                        "(QuotaExceededError)"), `a save into a full storage is told: ${said}`);
+    await pressKeys(page, ["ArrowDown", "Enter"]);
+    check(sameImage(await canvasImage(page), nativeScreenshot("cga", travelScript + "s1{space}{enter}")),
+          "after a save into a full storage the game goes on");
+    await cdp.send("Storage.overrideQuotaForOrigin", { origin });
+    const stored = await page.evaluate(() => Hideout.stored);
+    await pressKeys(page, ["s", "2"]);
+    await page.waitForFunction((n) => Hideout.stored > n, { timeout: 10000 }, stored).catch(() => {});
+    check((await note(page)).includes("keeps the game's files again"), "with room again the files are kept and the page says so");
+    await page.close();
   }
 
   // Browsers that cannot run it, or cannot keep its files.
