@@ -1,10 +1,12 @@
 #include "rules/end_of_case.h"
 
 #include <cstring>
+#include <string>
 
 #include "message_names.h"
 #include "rules/cases.h"
 #include "rules/screen_places.h"
+#include "rules/screen_text.h"
 #include "rules/totals.h"
 #include "machine/machine.h"
 #include "text/console.h"
@@ -75,50 +77,58 @@ Screen end_of_case(Machine& m) {
     return Screen::enter_high_scores;
 }
 
-void summary_screen(Machine& m) {
+void summary_text(Machine& m, ScreenText& out) {
     GameState& g = m.game;
     uint8_t c = case_index(m);
-    text::clear_screen(m);
-    text::print_message(m, msg::case_notes_tips);
+    out.at(places::page_top, "the tips");
+    out.message(msg::case_notes_tips);
     for (unsigned i = 0; i < g.agent_count; ++i) {
         if (g.agent_tracker[i] != g.current_player) continue;
-        text::put_char(m, g.agent_post[i] >= 0x80 ? '*' : ' ');
-        text::print_resident_message(m, g.agent_post[i] & 0x7F);
-        text::put_char(m, text::key_enter);
+        out.put(g.agent_post[i] >= 0x80 ? '*' : ' ');
+        out.tip(g.agent_post[i] & 0x7F);
+        out.put(text::key_enter);
     }
 
-    text::set_cursor(m, places::summary_landmark.row, places::summary_landmark.column);
+    out.fixed_line(places::summary_landmark,
+                   "the landmark line at row " + std::to_string(places::summary_landmark.row));
     select_villain_field(m);
-    text::print_message(m, msg::villain_hiding_at);
+    out.message(msg::villain_hiding_at, Field::villain);
     m.messages.field_selector = static_cast<uint8_t>(text::field_landmark + c);
-    text::print_message(m, msg::landmark_line);
-    text::print_message(m, msg::finds_so_far);
+    out.message(msg::landmark_line, Field::landmark);
+    out.message(msg::finds_so_far);
 
     // Finds fill rows 17 to 21, two to a row; with nine or ten of them the
     // fifth row is taken, and the captures and the total move down one row.
     unsigned finds = g.find_last == empty_find_list ? 0 : std::min<unsigned>(g.find_last + 1u, max_agents);
     for (unsigned i = 0; i < finds; ++i) {
         TextPlace place = places::summary_find(i);
-        text::set_cursor(m, place.row, place.column);
-        text::put_char(m, g.find_list[i] & 0x80 ? '*' : ' ');
-        text::print_site_message(m, g.find_list[i] & 0x7F, 0);
+        out.row_item(place, "the list of finds", half_last_column(place));
+        out.put(g.find_list[i] & 0x80 ? '*' : ' ');
+        out.site_text(g.find_list[i] & 0x7F, 0);
     }
 
-    TextPlace captures_line = places::summary_captures(finds);
-    text::set_cursor(m, captures_line.row, captures_line.column);
+    out.at(places::summary_captures(finds), "the captures");
     uint8_t captures = g.captures[g.current_player];
     if (captures == 0) {
-        text::print_message(m, msg::no_captures_held);
+        out.message(msg::no_captures_held, Field::landmark);  // the landmark's field is still chosen
     } else if (captures == 1) {
-        text::print_message(m, msg::one_capture_held);
+        out.message(msg::one_capture_held, Field::landmark);
     } else {
-        show_number(m, captures, msg::captures_held);
+        write24(g.number_register, captures);
+        m.messages.field_selector = text::field_number;
+        out.message(msg::captures_held, Field::number);
     }
-    text::put_char(m, text::key_enter);
+    out.put(text::key_enter);
 
     player_total(m);
     m.messages.field_selector = text::field_number;
-    text::print_message(m, msg::running_score);
+    out.message(msg::running_score, Field::number);
+}
+
+void summary_screen(Machine& m) {
+    text::clear_screen(m);
+    ConsoleText out(m);
+    summary_text(m, out);
     text::wait_key(m);
 }
 

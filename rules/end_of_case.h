@@ -14,4 +14,9 @@ Screen end_of_case(Machine& m);
 // Shows the summary and waits for a key.
 void summary_screen(Machine& m);
 
+class ScreenText;
+// What the summary prints on the cleared screen: the current player's tips,
+// the landmark line, the finds, the captures and the running total.
+void summary_text(Machine& m, ScreenText& out);
+
 }  // namespace rules

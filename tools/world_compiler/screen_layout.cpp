@@ -14,6 +14,7 @@
 #include "machine/machine.h"
 #include "message_names.h"
 #include "rules/screen_places.h"
+#include "rules/end_of_case.h"
 #include "rules/save_restore.h"
 #include "rules/screen_text.h"
 #include "rules/setup.h"
@@ -150,6 +151,9 @@ struct Screen {
     // for the page's subject (and by `arrange` for the screen's case).
     void (*print)(Machine& m, rules::ScreenText& out) = nullptr;
     void (*arrange)(Machine& m) = nullptr;
+    // For the summary's captures: the finds and captures held.
+    unsigned finds = 0;
+    uint8_t captures = 0;
 };
 
 // The widest answers to the setup questions: six players.
@@ -290,34 +294,23 @@ std::vector<Screen> game_screens() {
                  {press_key_prompt(), at(window, "the redeem",
                                          {message(msg::capture_traded, Field::villain), message(msg::landmark_known, Field::villain)})}});
 
-    // The summary: the tips held, the landmark line, the finds and the captures.
-    const Place landmark_line = at(places::summary_landmark,
-                                   "the landmark line at row " + std::to_string(places::summary_landmark.row),
-                                   {message(msg::villain_hiding_at, Field::villain), message(msg::landmark_line, Field::landmark),
-                                    message(msg::finds_so_far)});
-    {
-        std::vector<Part> tips = {message(msg::case_notes_tips)};
-        for (auto& p : repeated(most_agents, {text("*"), tip(), line_break()})) tips.push_back(p);
-        s.push_back({"the summary with a full list of tips", Each::tip,
-                     {landmark_line, at(places::page_top, "the tips", tips)}});
-    }
-    {
-        // Finds fill five rows, two to a row; with nine or ten of them the
-        // captures line moves down a row.
-        Screen finds{"the summary's finds", Each::kind, {}};
-        for (unsigned i = 0; i < most_finds; ++i) {
-            rules::TextPlace place = places::summary_find(i);
-            finds.places.push_back(
-                row_item(place, "the list of finds", {text("*"), kind_text(0)}, half_last_column(place)));
-        }
-        finds.places.push_back(landmark_line);
-        s.push_back(finds);
-    }
+    // The summary, for every tip held ten times, every kind of find ten
+    // times, and each form of the captures line below none or ten finds.
+    s.push_back({"the summary with a full list of tips", Each::tip, {}, rules::summary_text, [](Machine& m) {
+                     m.game.agent_count = most_agents;
+                     for (auto& tracker : m.game.agent_tracker) tracker = 0;
+                 }});
+    s.push_back({"the summary's finds", Each::kind, {}, rules::summary_text, [](Machine& m) {
+                     m.game.find_last = most_finds - 1;
+                     for (auto& find : m.game.find_list) find = m.rules.current_site_code;
+                 }});
     for (unsigned finds : {0u, unsigned(most_finds)})
-        for (unsigned captures : {unsigned(msg::captures_held), unsigned(msg::one_capture_held), unsigned(msg::no_captures_held)})
-            s.push_back({"the summary's captures", Each::once,
-                         {at(places::summary_captures(finds), "the captures",
-                             {message(captures, Field::number), line_break(), message(msg::running_score, Field::number)})}});
+        for (uint8_t captures : {5, 1, 0}) {
+            Screen summary{"the summary's captures", Each::once, {}, rules::summary_text, nullptr};
+            summary.finds = finds;
+            summary.captures = captures;
+            s.push_back(summary);
+        }
 
     // The final list, the high-score tables and the new-game question.
     {
@@ -602,6 +595,8 @@ private:
         if (screen.print) {
             auto m = machine_for(s);
             if (!m) return;
+            m->game.find_last = screen.finds ? static_cast<uint8_t>(screen.finds - 1) : rules::empty_find_list;
+            m->game.captures[0] = screen.captures;
             if (screen.arrange) screen.arrange(*m);
             Recorder out;
             screen.print(*m, out);
