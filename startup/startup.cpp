@@ -9,6 +9,7 @@
 #include "rules/case_data.h"
 #include "rules/random.h"
 #include "rules/screen_places.h"
+#include "rules/screen_text.h"
 #include "rules/screens.h"
 #include "machine/machine.h"
 #include "text/console.h"
@@ -98,9 +99,15 @@ void start_up(Machine& m) {
     rules::seed_random(m);
 }
 
+void new_game_question_text(Machine&, rules::ScreenText& out) {
+    out.at(rules::places::page_top, "the question");
+    out.message(msg::another_case);
+}
+
 rules::Screen new_game_or_quit(Machine& m) {
     text::clear_screen(m);
-    text::print_message(m, msg::another_case);
+    rules::ConsoleText out(m);
+    new_game_question_text(m, out);
     for (;;) {
         uint8_t key = text::wait_key(m);
         if (key == '1') return rules::Screen::start_new_game;

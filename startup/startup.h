@@ -8,6 +8,10 @@
 
 struct Machine;
 
+namespace rules {
+class ScreenText;
+}
+
 namespace startup {
 
 // Runs the whole program on the machine; returns the exit status.
@@ -23,6 +27,8 @@ void title_loop(Machine& m);           // animates until a key, counting frames
 void load_game_data(Machine& m);       // "g0" (checked), "jj", "mp"
 
 rules::Screen new_game_or_quit(Machine& m);
+// What the new-game question prints on the cleared screen.
+void new_game_question_text(Machine& m, rules::ScreenText& out);
 
 constexpr const char banner[] = "BRIGHTFEN";
 extern const char credits[];

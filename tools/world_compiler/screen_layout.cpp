@@ -20,6 +20,7 @@
 #include "rules/setup.h"
 #include "rules/status_screen.h"
 #include "rules/turns.h"
+#include "startup/startup.h"
 
 namespace data_tools {
 
@@ -335,7 +336,7 @@ std::vector<Screen> game_screens() {
         tables.places.push_back(row_item(places::rival_heading, "the competitive heading", {message(msg::rival_high_scores)}));
         s.push_back(tables);
     }
-    s.push_back({"the new-game question", Each::once, {at(places::page_top, "the question", {message(msg::another_case)})}});
+    s.push_back({"the new-game question", Each::once, {}, startup::new_game_question_text});
 
     // Saving and restoring.
     s.push_back({"the save prompt", Each::once, {},
