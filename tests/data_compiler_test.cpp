@@ -305,6 +305,14 @@ TEST(WorldContent, ReportsWhatGivesACityAwayAtItsLine) {
         // Eastwards: at 60 degrees north a degree of longitude is half as long.
         {"cities/amber.toml", "{ name = \"OLD TOWER\", lat = 60.020, lon = 10.020 }",
          "{ name = \"OLD TOWER\", lat = 60.020, lon = 10.400 }", "stands 22 km from the centre"},
+        {"cities/amber.toml", "name = \"the Djinguereber mosque\"\nkind = \"mosque\"\nlat = 60.005\nlon = 10.005",
+         "name = \"the Djinguereber mosque\"\nkind = \"mosque\"\nlat = 60.005\nlon = 10.500",
+         "site \"the Djinguereber mosque\" stands 28 km from the centre of \"Port Amber\""},
+        {"cities/amber.toml", "name = \"the Djinguereber mosque\"\nkind = \"mosque\"\nlat = 60.005\nlon = 10.005\n",
+         "name = \"the Djinguereber mosque\"\nkind = \"mosque\"\n", "site \"the Djinguereber mosque\" has no lat and lon"},
+        // Site texts that end alike.
+        {"sites.toml", "nothing = \"Nothing here.\"", "nothing = \"He nods to you.\"",
+         "the text for nothing there of site kind \"mosque\" ends with \"to you\", as the lead of site kind \"mosque\""},
         // A tip that names another city's site.
         {"cities/cobalt.toml", "\"An agent is mining a blue ore.\"", "\"An agent hides in the salt mosque.\"",
          "names \"the salt mosque\", a site of \"brisk\""},

@@ -215,30 +215,59 @@ double distance_km(const Place& a, const Place& b) {
 
 std::string kilometres(double km) { return std::to_string(static_cast<long>(std::lround(km))) + " km"; }
 
+// A landmark or a site stands at most max_landmark_km from its city's
+// centre, and nearer to it than to any other city.
+void check_place(const World& w, const City& c, const Text& t, const std::string& what,
+                 const std::optional<Place>& at, Diagnostics& d) {
+    if (!at) {
+        d.error(t.where, what + " " + in_quotes(t.text) + " has no lat and lon: say where it stands");
+        return;
+    }
+    if (!c.place) return;
+    double km = distance_km(*c.place, *at);
+    if (km > max_landmark_km) {
+        d.error(t.where, what + " " + in_quotes(t.text) + " stands " + kilometres(km) + " from the centre of " +
+                             in_quotes(c.name.text) + ", more than " + kilometres(max_landmark_km) + ": a " + what +
+                             " stands in its city");
+        return;
+    }
+    for (const auto& other : w.cities)
+        if (&other != &c && other.place && distance_km(*other.place, *at) < km)
+            d.error(t.where, what + " " + in_quotes(t.text) + " stands nearer to " + in_quotes(other.name.text) +
+                                 " than to its own city: are lat and lon right?");
+}
+
 void check_places(const World& w, Diagnostics& d) {
     for (const auto& c : w.cities) {
         if (!c.place) d.error(c.where, "city " + in_quotes(c.id) + " has no lat and lon");
-        for (size_t i = 0; i < c.landmarks.size() && i < c.landmark_places.size(); ++i) {
-            const Text& l = c.landmarks[i];
-            const auto& at = c.landmark_places[i];
-            if (!at) {
-                d.error(l.where, "landmark " + in_quotes(l.text) + " has no lat and lon: say where it stands");
-                continue;
-            }
-            if (!c.place) continue;
-            double km = distance_km(*c.place, *at);
-            if (km > max_landmark_km) {
-                d.error(l.where, "landmark " + in_quotes(l.text) + " stands " + kilometres(km) + " from the centre of " +
-                                     in_quotes(c.name.text) + ", more than " + kilometres(max_landmark_km) +
-                                     ": a landmark stands in its city");
-                continue;
-            }
-            for (const auto& other : w.cities)
-                if (&other != &c && other.place && distance_km(*other.place, *at) < km)
-                    d.error(l.where, "landmark " + in_quotes(l.text) + " stands nearer to " + in_quotes(other.name.text) +
-                                         " than to its own city: are lat and lon right?");
-        }
+        for (size_t i = 0; i < c.landmarks.size() && i < c.landmark_places.size(); ++i)
+            check_place(w, c, c.landmarks[i], "landmark", c.landmark_places[i], d);
+        for (const auto& s : c.sites) check_place(w, c, s.name, "site", s.place, d);
     }
+}
+
+// The texts of the site kinds end in words of their own: a player who
+// visits thirty sites notices "nothing else happens" the second time.
+void check_site_endings(const World& w, Diagnostics& d) {
+    struct Seen {
+        const Text* text;
+        const SiteKind* kind;
+        const char* what;
+    };
+    std::map<std::string, Seen> endings;
+    for (const auto& k : w.kinds)
+        for (auto [t, what] : {std::pair{&k.arrival, "arrival text"}, std::pair{&k.lead, "lead"},
+                               std::pair{&k.nothing, "text for nothing there"}}) {
+            auto words = words_of(t->text);
+            if (words.size() < 2) continue;
+            std::string key = words[words.size() - 2] + " " + words.back();
+            auto [it, fresh] = endings.emplace(key, Seen{t, &k, what});
+            if (!fresh)
+                d.error(t->where, std::string("the ") + what + " of site kind " + in_quotes(k.id) + " ends with \"" +
+                                      key + "\", as the " + it->second.what + " of site kind " +
+                                      in_quotes(it->second.kind->id) + " does (" + place(it->second.text->where) +
+                                      "): end each in words of its own");
+        }
 }
 
 // A site's own name, without its article: "Stanley Park", "Grand Central".
@@ -339,6 +368,7 @@ void check_routes(const World& w, Diagnostics& d) {
 void check_world_content(const World& world, Diagnostics& d) {
     check_names(world, d);
     check_places(world, d);
+    check_site_endings(world, d);
     check_other_sites(world, d);
     check_currencies(world, d);
     check_routes(world, d);

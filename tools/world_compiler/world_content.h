@@ -13,8 +13,9 @@ namespace data_tools {
 //   word of it, its country or one of its other names (in any case, also at
 //   the start of a longer word or with its last letters changed), or a tip
 //   or landmark that shows one of another city's names;
-// - a city or landmark without lat and lon, a landmark more than 20 km from
-//   its city's centre or nearer to another city;
+// - a city, landmark or site without lat and lon, a landmark or site more
+//   than 20 km from its city's centre or nearer to another city;
+// - two texts of site kinds that end with the same two words;
 // - a tip or landmark that names another city's site;
 // - a city without a country;
 // - a tip text that another tip has already (in any city);

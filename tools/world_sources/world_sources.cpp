@@ -282,6 +282,7 @@ std::optional<City> read_city(const fs::path& path, const std::string& id, Diagn
                 site.kind = kind->text;
                 site.kind_where = kind->where;
             }
+            site.place = sr.optional_place();
             city.sites.push_back(site);
         }
     }

@@ -17,21 +17,22 @@ struct Text {
     SourceLocation where;
 };
 
+// Where a place lies on the Earth, in degrees.
+struct Place {
+    double lat = 0;
+    double lon = 0;
+};
+
 struct Site {
     Text name;
     std::string kind;
     SourceLocation kind_where;
+    std::optional<Place> place;  // optional: where the site stands
 };
 
 struct MarkerPart {
     unsigned x = 0;
     unsigned y = 0;
-};
-
-// Where a place lies on the Earth, in degrees.
-struct Place {
-    double lat = 0;
-    double lon = 0;
 };
 
 struct City {
