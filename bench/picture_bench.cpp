@@ -1,7 +1,16 @@
-// Drawing speed of the picture engine: fills, outlines, and the map with
-// every city's marker.
+// Drawing speed of the picture engine: fills, outlines, brushes and
+// characters, the stored pictures and the map with every city's marker, on
+// every card. These machines are noisy, so each time is best read as a
+// ratio to MemsetPictureArea, a memset of the colour card's picture area
+// (160 rows of 70 bytes) in the same run: bench/ratios.py prints them.
+// Run from the build folder, so that game/ holds the built pictures.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "graphics/display_geometry.h"
@@ -14,16 +23,22 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Machine& machine(pc::MachineKind kind) {
-    static Machine cga(pc::MachineKind::cga), hercules(pc::MachineKind::hercules);
+    static Machine cga(pc::MachineKind::cga), pcjr(pc::MachineKind::pcjr), hercules(pc::MachineKind::hercules);
     static bool ready = [] {
-        for (Machine* m : {&cga, &hercules}) {
+        for (Machine* m : {&cga, &pcjr, &hercules}) {
+            m->pc.files().set_folder("game");
             graphics::select_adapter(*m, false);
             graphics::enter_graphics_mode(*m);
         }
         return true;
     }();
     (void)ready;
-    return kind == pc::MachineKind::hercules ? hercules : cga;
+    return kind == pc::MachineKind::hercules ? hercules : kind == pc::MachineKind::pcjr ? pcjr : cga;
+}
+
+Bytes file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 void point(Bytes& p, uint8_t opcode, int x, int y) {
@@ -37,6 +52,17 @@ void run(benchmark::State& state, pc::MachineKind kind, const Bytes& program) {
     for (auto _ : state) {
         graphics::draw_picture(m, program);
         benchmark::DoNotOptimize(m.pc.video(m.geometry.video_segment)[100]);
+    }
+}
+
+// The yardstick: what the picture area's bytes cost at the speed of memory.
+void MemsetPictureArea(benchmark::State& state) {
+    static std::array<uint8_t, 160 * 70> area;
+    uint8_t value = 0;
+    for (auto _ : state) {
+        std::memset(area.data(), ++value, area.size());
+        benchmark::DoNotOptimize(area.data());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -93,6 +119,57 @@ void LinesAndCircles(benchmark::State& state) {
     run(state, static_cast<pc::MachineKind>(state.range(0)), p);
 }
 
+// 200 boxes of every size.
+void Boxes(benchmark::State& state) {
+    Bytes p = {0x23};
+    for (int i = 0; i < 200; ++i) {
+        point(p, 0x80, (i * 37) % 280, (i * 11) % 160);
+        point(p, 0x90, (i * 53 + 17) % 280, (i * 29 + 5) % 160);
+    }
+    p.push_back(0x00);
+    run(state, static_cast<pc::MachineKind>(state.range(0)), p);
+}
+
+// 100 brush stamps of every shape and 100 characters, in patterns.
+void BrushesAndCharacters(benchmark::State& state) {
+    Bytes p;
+    for (int i = 0; i < 100; ++i) {
+        p.insert(p.end(), {0x60, static_cast<uint8_t>(i % 108), static_cast<uint8_t>(0x40 | (i % 8))});
+        point(p, 0xC0, (i * 37) % 260, (i * 13) % 145);
+    }
+    point(p, 0x10, 0, 0);
+    for (int i = 0; i < 100; ++i) {
+        if (i % 30 == 0) point(p, 0x10, 4, 10 + i);
+        p.insert(p.end(), {static_cast<uint8_t>(i % 3 ? 0x50 : 0x30), static_cast<uint8_t>(0x41 + i % 26)});
+    }
+    p.push_back(0x00);
+    run(state, static_cast<pc::MachineKind>(state.range(0)), p);
+}
+
+// The stored pictures as the game draws them: the title, the map, and
+// every site picture with the overlay over it.
+void StoredPictures(benchmark::State& state) {
+    Machine& m = machine(static_cast<pc::MachineKind>(state.range(0)));
+    const Bytes t0 = file_bytes("game/t0"), t1 = file_bytes("game/t1"), jj = file_bytes("game/jj"),
+                mp = file_bytes("game/mp");
+    for (auto _ : state) {
+        graphics::draw_picture(m, t0);
+        graphics::draw_picture(m, t1);
+        graphics::draw_picture(m, jj);
+        for (uint8_t n = 0; n < 30; ++n) {
+            graphics::draw_site_picture(m, n);
+            graphics::draw_picture(m, mp);
+        }
+        benchmark::DoNotOptimize(m.pc.video(m.geometry.video_segment)[100]);
+    }
+}
+
+// The picture found by fuzzing whose fills go round for ever.
+void SlowPicture(benchmark::State& state) {
+    static const Bytes slow = file_bytes(HIDEOUT_SOURCE_DIR "/tests/fixtures/slow-picture.bin");
+    run(state, static_cast<pc::MachineKind>(state.range(0)), slow);
+}
+
 // A map of 32 cities, each a small closed square, on continents filled with
 // a pattern; then every city's marker painted, as the travel screen does.
 void MapWithAllMarkers(benchmark::State& state) {
@@ -135,12 +212,18 @@ void MapWithAllMarkers(benchmark::State& state) {
 }
 
 const int64_t cga = static_cast<int64_t>(pc::MachineKind::cga);
+const int64_t pcjr = static_cast<int64_t>(pc::MachineKind::pcjr);
 const int64_t hercules = static_cast<int64_t>(pc::MachineKind::hercules);
 
-BENCHMARK(WhiteGround)->Arg(cga)->Arg(hercules);
-BENCHMARK(FullAreaFill)->Arg(cga)->Arg(hercules);
-BENCHMARK(CombFill)->Arg(cga)->Arg(hercules);
-BENCHMARK(LinesAndCircles)->Arg(cga)->Arg(hercules);
-BENCHMARK(MapWithAllMarkers)->Arg(cga)->Arg(hercules);
+BENCHMARK(MemsetPictureArea);
+BENCHMARK(WhiteGround)->Arg(cga)->Arg(pcjr)->Arg(hercules);
+BENCHMARK(FullAreaFill)->Arg(cga)->Arg(pcjr)->Arg(hercules);
+BENCHMARK(CombFill)->Arg(cga)->Arg(pcjr)->Arg(hercules);
+BENCHMARK(LinesAndCircles)->Arg(cga)->Arg(pcjr)->Arg(hercules);
+BENCHMARK(Boxes)->Arg(cga)->Arg(pcjr)->Arg(hercules);
+BENCHMARK(BrushesAndCharacters)->Arg(cga)->Arg(pcjr)->Arg(hercules);
+BENCHMARK(StoredPictures)->Arg(cga)->Arg(pcjr)->Arg(hercules);
+BENCHMARK(SlowPicture)->Arg(cga)->Arg(pcjr)->Arg(hercules);
+BENCHMARK(MapWithAllMarkers)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 
 }  // namespace
