@@ -1,5 +1,10 @@
 #include "graphics/area_fill.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "graphics/patterns.h"
 #include "graphics/plotting.h"
 #include "machine/machine.h"
 
@@ -10,32 +15,88 @@ namespace {
 // The cells (8 pixels each) that left..right touches: the unit of fill work.
 uint32_t cells(int left, int right) { return static_cast<uint32_t>((right >> 3) - (left >> 3) + 1); }
 
-// Whether any of the byte's four 2-bit pixels is 3.
-constexpr bool has_colour_3(uint8_t b) { return (b & (b >> 1) & 0x55) != 0; }
+// Rows are scanned 32 pixels (8 bytes) at a time. A word's pixels of value
+// 3 are found byte by byte, so the order its bytes were loaded in does not
+// matter to whether it has any; only a word that does is put in screen order
+// (first byte highest), where pixel k sits in bits 63-2k and 62-2k and the
+// first pixel of a run is the highest bit.
+constexpr uint64_t low_bits = 0x5555555555555555ull;  // the low bit of every pixel
 
+uint64_t load_word(const uint8_t* at) {
+    uint64_t v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+uint64_t screen_order(uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+// One bit (the low bit of the pixel) for every pixel of value 3.
+uint64_t white_pixels(uint64_t v) { return v & (v >> 1) & low_bits; }
+
+// Pixel k of a word in screen order from its bit among white_pixels: 62-2k.
+int pixel_of_high_bit(uint64_t bits) { return (std::countl_zero(bits) - 1) / 2; }
+int pixel_of_low_bit(uint64_t bits) { return (62 - std::countr_zero(bits)) / 2; }
+
+// A located row of the fill. Every row address of either card lies below
+// 0x7F00 and every position a fill reaches below 600 (picture x up to 511),
+// so the row and the 8 bytes a scan loads past a position all lie inside
+// the 64 KB segment: plain pointer arithmetic, no 16-bit wrap needed.
 struct FillRow {
-    uint8_t* video;
-    uint16_t address;
+    uint8_t* line;
     uint8_t bitmap;
 
-    // Positions are read through the card's 16-bit address arithmetic, as
-    // every row of the 64 KB segment is.
-    uint8_t& byte(int p) const { return video[static_cast<uint16_t>(address + (p >> 2))]; }
-    unsigned pixel(int p) const { return (byte(p) >> (6 - 2 * (p & 3))) & 3u; }
-    bool white_cell(int p) const {  // all 8 pixels of the cell holding p are 3
-        return byte(p & ~7) == 0xFF && byte((p & ~7) + 4) == 0xFF;
+    bool white(int p) const { return ((line[p >> 2] >> (6 - 2 * (p & 3))) & 3u) == 3u; }
+
+    // The first position in p..last whose pixel is 3 (Want true) or is not
+    // (Want false), or last + 1 when there is none.
+    template <bool Want>
+    int next(int p, int last) const {
+        int at = p & ~3;
+        uint64_t before_p = ~0ull >> (2 * (p - at));  // pixels of the first byte left of p drop out
+        for (; at <= last; at += 32, before_p = ~0ull) {
+            uint64_t white = white_pixels(load_word(line + (at >> 2)));
+            uint64_t found = Want ? white : ~white & low_bits;
+            if (found == 0) continue;  // the usual word: all of one kind
+            found = screen_order(found) & before_p;
+            if (found) return std::min(at + pixel_of_high_bit(found), last + 1);
+        }
+        return last + 1;
+    }
+
+    // The last position in 0..p whose pixel is not 3, or -1.
+    int previous_not_white(int p) const {
+        while (p >= 0) {
+            int first_byte = std::max((p >> 2) - 7, 0);
+            int at = 4 * first_byte;
+            uint64_t up_to_p = ~0ull << (62 - 2 * (p - at));  // pixels right of p drop out
+            uint64_t found = ~white_pixels(load_word(line + first_byte)) & low_bits;
+            if (found) {
+                found = screen_order(found) & up_to_p;
+                if (found) return at + pixel_of_low_bit(found);
+            }
+            p = at - 1;
+        }
+        return -1;
     }
 };
 
 class Fill {
 public:
-    Fill(Machine& m) : m_(m), video_(m.pc.video(m.geometry.video_segment)), work_(m.picture.fill_work) {}
+    Fill(Machine& m)
+        : m_(m), geometry_(m.geometry), video_(m.pc.video(m.geometry.video_segment)), work_(m.picture.fill_work),
+          bitmaps_{bitmap_byte(m.patterns, m.picture.even_row_bitmap), bitmap_byte(m.patterns, m.picture.odd_row_bitmap)} {}
     void run(uint16_t x, uint16_t y);
 
 private:
+    // The row as locate_row finds it, from what the fill keeps of the
+    // machine: the geometry and the two row bitmaps do not change while it
+    // runs.
     FillRow row_at(uint16_t y) const {
-        RowSpot spot = locate_row(m_, y);
-        return {video_, spot.address, spot.bitmap};
+        uint16_t scan_line = static_cast<uint16_t>(y + geometry_.row_origin);
+        return {video_ + geometry_.clamped_row_address(scan_line), bitmaps_[scan_line & 1]};
     }
     struct Run {
         int left, right;
@@ -43,67 +104,39 @@ private:
     Run fill_span(const FillRow& row, int p);
     // Appends an entry unless the window keeps it out; true on overflow.
     bool queue_span(uint16_t row, int left, int right, uint8_t direction);
+    // The first entry behind the head, in queue order, that is a painted run
+    // of row r8 looking another way than `direction` and holding c.
+    FillSpan* painted_run(uint8_t r8, uint8_t direction, int c);
+    void cancel(FillSpan& e);
+    void advance_head();
     // Examines the entry at the head; false when the fill has to stop.
     bool examine_head();
 
     Machine& m_;
+    const DisplayGeometry geometry_;
     uint8_t* video_;
     uint32_t& work_;
+    const uint8_t bitmaps_[2];  // the even and the odd scan lines'
+
     std::array<FillSpan, fill_queue_slots> queue_{};
     unsigned head_ = 0;
     unsigned tail_ = 0;
+    // Which slots hold entries of each row, and which look up and down
+    // (cancelled entries are in neither): painted_run looks only at the
+    // entries of its row instead of going through the whole queue.
+    std::array<uint32_t, 256> row_slots_{};
+    std::array<uint32_t, 2> direction_slots_{};
 };
 
 Fill::Run Fill::fill_span(const FillRow& row, int p) {
     // Left: no bound of its own, the black side margins end it; it stops at
     // the screen's left edge at the latest.
-    int left = p;
-    while (left > 0) {
-        if ((left & 7) == 0 && left >= 8 && row.white_cell(left - 8)) {
-            left -= 8;
-            continue;
-        }
-        // Inside a cell a byte of four 3s is passed at once.
-        if ((left & 7) == 4 && row.byte(left - 4) == 0xFF) {
-            left -= 4;
-            continue;
-        }
-        if (row.pixel(left - 1) != 3) break;
-        --left;
-    }
+    int left = row.previous_not_white(p - 1) + 1;
     // Right: never into the next cell once the cell's byte column is at or
-    // beyond window_right, so a run may end inside that cell.
-    uint8_t window_right = m_.picture.window_right;
-    int right = p;
-    for (;;) {
-        if ((right & 7) == 7) {
-            if (2 * (right >> 3) >= window_right) break;
-            if (row.white_cell(right + 1)) {
-                right += 8;
-                continue;
-            }
-        } else if ((right & 7) == 3 && row.byte(right + 1) == 0xFF) {
-            right += 4;
-            continue;
-        }
-        if (row.pixel(right + 1) != 3) break;
-        ++right;
-    }
-    // Paint left..right with the row's bitmap: the part bytes at the ends
-    // through a mask, the whole bytes between at once.
-    auto paint = [&](int q, int first, int last) {
-        uint8_t mask = static_cast<uint8_t>((0xFFu >> (2 * first)) & (0xFFu << (2 * (3 - last))));
-        uint8_t& byte = row.byte(q);
-        byte = static_cast<uint8_t>((byte & ~mask) | (row.bitmap & mask));
-    };
-    int first_byte = left >> 2, last_byte = right >> 2;
-    if (first_byte == last_byte) {
-        paint(left, left & 3, right & 3);
-    } else {
-        paint(left, left & 3, 3);
-        for (int b = first_byte + 1; b < last_byte; ++b) row.byte(4 * b) = row.bitmap;
-        paint(right, 0, right & 3);
-    }
+    // beyond window_right, so a run may end inside the first such cell.
+    int last_cell = std::max(p >> 3, (m_.picture.window_right + 1) / 2);
+    int right = row.next<false>(p + 1, 8 * last_cell + 7) - 1;
+    paint_pixels(row.line, left, right, row.bitmap);
     work_ += 1 + cells(left, right);
     return {left, right};
 }
@@ -113,8 +146,35 @@ bool Fill::queue_span(uint16_t row, int left, int right, uint8_t direction) {
     uint8_t row8 = static_cast<uint8_t>(row);
     if (direction == fill_up ? row8 < s.window_top : row8 >= s.window_bottom) return false;
     queue_[tail_] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right), row8, direction};
+    row_slots_[row8] |= 1u << tail_;
+    if (direction != fill_cancelled) direction_slots_[direction] |= 1u << tail_;
     tail_ = (tail_ + 1) % fill_queue_slots;
     return tail_ == head_;
+}
+
+FillSpan* Fill::painted_run(uint8_t r8, uint8_t direction, int c) {
+    // The candidates, turned so that the slot after the head is bit 0: the
+    // lowest bit left is then the first candidate in queue order.
+    unsigned start = (head_ + 1) % fill_queue_slots;
+    uint32_t candidates = row_slots_[r8] & ~direction_slots_[direction] & ~(1u << head_);
+    for (uint32_t turned = std::rotr(candidates, static_cast<int>(start)); turned; turned &= turned - 1) {
+        FillSpan& e = queue_[(start + static_cast<unsigned>(std::countr_zero(turned))) % fill_queue_slots];
+        if (e.span_left <= c && c <= e.span_right) return &e;
+    }
+    return nullptr;
+}
+
+void Fill::cancel(FillSpan& e) {
+    if (e.span_direction != fill_cancelled) direction_slots_[e.span_direction] &= ~(1u << (&e - queue_.data()));
+    e.span_direction = fill_cancelled;
+}
+
+void Fill::advance_head() {
+    const FillSpan& h = queue_[head_];
+    uint32_t gone = ~(1u << head_);
+    row_slots_[h.span_row] &= gone;
+    if (h.span_direction != fill_cancelled) direction_slots_[h.span_direction] &= gone;
+    head_ = (head_ + 1) % fill_queue_slots;
 }
 
 bool Fill::examine_head() {
@@ -129,42 +189,29 @@ bool Fill::examine_head() {
     uint16_t r = static_cast<uint16_t>(h.span_row + (h.span_direction == fill_up ? -1 : 1));
     uint8_t r8 = static_cast<uint8_t>(r);
     FillRow row = row_at(r);
-    int c = h_left;
-    for (;;) {
-        // Whole bytes without a pixel of colour 3 are passed at once; the
-        // loop below would only step over them.
-        while ((c & 3) == 0 && c + 3 < h_right && !has_colour_3(row.byte(c))) c += 4;
-        if (row.pixel(c) == 3) {
-            // A run of this row that is already painted and still waits in
-            // the queue, looking the other way?
-            FillSpan* e = nullptr;
-            for (unsigned i = (head_ + 1) % fill_queue_slots; i != tail_; i = (i + 1) % fill_queue_slots) {
-                FillSpan& cand = queue_[i];
-                if (cand.span_row == r8 && cand.span_direction != h.span_direction && cand.span_left <= c &&
-                    c <= cand.span_right) {
-                    e = &cand;
-                    break;
-                }
+    for (int c = h_left;;) {
+        c = row.next<true>(c, h_right);  // the next pixel of colour 3 under H
+        if (c > h_right) return true;
+        // A run of this row that is already painted and still waits in the
+        // queue, looking the other way?
+        if (FillSpan* e = painted_run(r8, h.span_direction, c)) {
+            if (c > e->span_left && e->span_left < h_left - 1) {
+                if (queue_span(r, e->span_left, h_left - 2, e->span_direction)) return false;
             }
-            if (e) {
-                if (c > e->span_left && e->span_left < h_left - 1) {
-                    if (queue_span(r, e->span_left, h_left - 2, e->span_direction)) return false;
-                }
-                if (e->span_right <= h_right) {
-                    e->span_direction = fill_cancelled;
-                    c = e->span_right;
-                } else {
-                    e->span_left = static_cast<uint16_t>(h_right + 1);
-                    return true;
-                }
+            if (e->span_right <= h_right) {
+                cancel(*e);
+                c = e->span_right;
             } else {
-                Run run = fill_span(row, c);
-                if (queue_span(r, run.left, run.right, h.span_direction)) return false;
-                if (run.left < h_left - 1 && queue_span(r, run.left, h_left - 2, opposite)) return false;
-                if (run.right > h_right + 1) return !queue_span(r, h_right + 2, run.right, opposite);
-                if (run.right == h_right + 1) return true;
-                c = run.right;
+                e->span_left = static_cast<uint16_t>(h_right + 1);
+                return true;
             }
+        } else {
+            Run run = fill_span(row, c);
+            if (queue_span(r, run.left, run.right, h.span_direction)) return false;
+            if (run.left < h_left - 1 && queue_span(r, run.left, h_left - 2, opposite)) return false;
+            if (run.right > h_right + 1) return !queue_span(r, h_right + 2, run.right, opposite);
+            if (run.right == h_right + 1) return true;
+            c = run.right;
         }
         if (c >= h_right) return true;
         ++c;
@@ -175,15 +222,14 @@ void Fill::run(uint16_t x, uint16_t y) {
     if (y > m_.picture.window_bottom) return;
     FillRow seed_row = row_at(y);
     int p = static_cast<uint16_t>(x + m_.geometry.picture_origin_x);
-    if (seed_row.pixel(p) != 3 || work_ >= picture_fill_work_limit) return;
-    head_ = tail_ = 0;
+    if (!seed_row.white(p) || work_ >= picture_fill_work_limit) return;
     Run run = fill_span(seed_row, p);
     queue_span(y, run.left, run.right, fill_up);
     queue_span(y, run.left, run.right, fill_down);
     while (head_ != tail_) {
         // The queue ran full or the picture spent its fill work: stop here.
         if (work_ >= picture_fill_work_limit || !examine_head()) return;
-        head_ = (head_ + 1) % fill_queue_slots;
+        advance_head();
     }
 }
 

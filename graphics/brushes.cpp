@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/patterns.h"
 #include "graphics/picture_font.h"
 #include "graphics/plotting.h"
 #include "machine/machine.h"
@@ -20,12 +21,19 @@ namespace {
 uint16_t scan_line_bytes(const Machine& m) { return static_cast<uint16_t>(m.geometry.row_last_word + 2); }
 
 // Every bit of the glyph byte doubled: a 1 bit becomes a pixel of value 3.
-uint16_t widen(uint8_t bits) {
+constexpr uint16_t widen(uint8_t bits) {
     uint16_t wide = 0;
     for (unsigned bit = 0; bit < 8; ++bit)
         if (bits & (1u << bit)) wide = static_cast<uint16_t>(wide | 3u << (2 * bit));
     return wide;
 }
+
+// widen for every byte, worked out once: glyph rows look it up.
+constexpr std::array<uint16_t, 256> widened = [] {
+    std::array<uint16_t, 256> out{};
+    for (unsigned b = 0; b < 256; ++b) out[b] = widen(static_cast<uint8_t>(b));
+    return out;
+}();
 
 }  // namespace
 
@@ -38,7 +46,8 @@ void draw_glyph(Machine& m, uint8_t glyph, uint16_t x, uint16_t y, GlyphMode mod
         uint16_t picture_row = static_cast<uint16_t>(y + i);
         if (picture_row >= 160) continue;
         RowSpot row = locate_row(m, picture_row);
-        uint32_t mask = static_cast<uint32_t>(widen(bits[i])) << 8 >> (2 * column.pixel);
+        if (bits[i] == 0) continue;  // a row of no pixels changes nothing
+        uint32_t mask = static_cast<uint32_t>(widened[bits[i]]) << 8 >> (2 * column.pixel);
         for (unsigned k = 0; k < 3; ++k) {
             uint8_t part = static_cast<uint8_t>(mask >> (16 - 8 * k));
             uint32_t byte_column = column.byte_column + k;
@@ -85,17 +94,24 @@ void set_window(Machine& m, uint8_t right, uint8_t left, uint8_t bottom, uint8_t
 
 void fill_window(Machine& m) {
     const auto& s = m.picture;
-    uint8_t* video = m.pc.video(m.geometry.video_segment);
     // An inverted window (left beyond right, top below bottom) is empty.
-    for (unsigned r = s.window_top; r <= s.window_bottom; ++r) {
-        RowSpot row = locate_row(m, static_cast<uint16_t>(r));
-        if (s.window_left > s.window_right) continue;
-        size_t start = row.address + s.window_left, length = s.window_right - s.window_left + 1u;
+    if (s.window_left > s.window_right) return;
+    uint8_t* video = m.pc.video(m.geometry.video_segment);
+    const size_t left = s.window_left, length = s.window_right - left + 1u;
+    // What the loop reads of the machine, held in locals: the writes to
+    // video memory could otherwise be taken to change it.
+    const DisplayGeometry g = m.geometry;
+    const uint8_t bitmaps[2] = {bitmap_byte(m.patterns, s.even_row_bitmap), bitmap_byte(m.patterns, s.odd_row_bitmap)};
+    const unsigned top = s.window_top, bottom = s.window_bottom;
+    for (unsigned r = top; r <= bottom; ++r) {
+        // The row as locate_row finds it: scan lines take the bitmaps in turn.
+        uint16_t scan_line = static_cast<uint16_t>(r + g.row_origin);
+        uint8_t bitmap = bitmaps[scan_line & 1];
+        size_t start = g.clamped_row_address(scan_line) + left;
         if (start + length <= 0x10000) {
-            std::memset(video + start, row.bitmap, length);  // the usual case: the run does not wrap
+            set_bytes(video + start, bitmap, length);  // the usual case: the run does not wrap
         } else {
-            for (unsigned c = s.window_left; c <= s.window_right; ++c)
-                video[static_cast<uint16_t>(row.address + c)] = row.bitmap;
+            for (size_t c = 0; c < length; ++c) video[static_cast<uint16_t>(start + c)] = bitmap;
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "graphics/plotting.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "graphics/patterns.h"
 #include "machine/machine.h"
@@ -19,25 +21,82 @@ ColumnSpot locate_column(const Machine& m, uint16_t x) {
     return {static_cast<uint16_t>(screen_x >> 2), static_cast<uint8_t>(screen_x & 3)};
 }
 
+void set_bytes(uint8_t* p, uint8_t value, size_t n) {
+    if (n < 16) {
+        std::memset(p, value, n);
+        return;
+    }
+    uint8_t sixteen[16];
+    std::memset(sixteen, value, sizeof sixteen);
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, sixteen, 16);
+    std::memcpy(p + n - 16, sixteen, 16);
+}
+
+void paint_pixels(uint8_t* line, int first, int last, uint8_t bitmap) {
+    auto paint = [&](int byte, unsigned from, unsigned to) {
+        uint8_t mask = static_cast<uint8_t>((0xFFu >> (2 * from)) & (0xFFu << (2 * (3 - to))));
+        line[byte] = static_cast<uint8_t>((line[byte] & ~mask) | (bitmap & mask));
+    };
+    int first_byte = first >> 2, last_byte = last >> 2;
+    if (first_byte == last_byte) {
+        paint(first_byte, first & 3, last & 3);
+        return;
+    }
+    paint(first_byte, first & 3, 3);
+    set_bytes(line + first_byte + 1, bitmap, static_cast<size_t>(last_byte - first_byte - 1));
+    paint(last_byte, 0, last & 3);
+}
+
 namespace {
 
-// plot_pixel with what it reads of the machine looked up once, for the
-// loops that plot many points.
+// plot_pixel with what it reads of the machine copied once, for the loops
+// that plot many points: plain values that the writes to video memory
+// cannot change, so a loop keeps them in registers.
 struct Plotter {
     explicit Plotter(Machine& m)
-        : g(m.geometry), video(m.pc.video(m.geometry.video_segment)), bottom(m.picture.window_bottom),
-          colour(m.picture.pen_colour & 3u) {}
+        : video(m.pc.video(m.geometry.video_segment)), row_table(m.geometry.row_table),
+          row_origin(m.geometry.row_origin), row_limit(m.geometry.row_limit),
+          origin_x(m.geometry.picture_origin_x), bottom(m.picture.window_bottom), colour(m.picture.pen_colour & 3u) {}
+    // The row's scan line as locate_row finds it; a point needs no bitmap.
+    uint8_t* line(uint16_t y) const {
+        uint16_t scan_line = static_cast<uint16_t>(y + row_origin);
+        return video + row_table[scan_line >= row_limit ? row_limit : scan_line];
+    }
     void plot(uint16_t x, uint16_t y) const {
         if (y > bottom || x >= 280) return;
-        // The row's address as locate_row finds it; a point needs no bitmap.
-        uint16_t address = g.clamped_row_address(static_cast<uint16_t>(y + g.row_origin));
-        uint16_t screen_x = static_cast<uint16_t>(x + g.picture_origin_x);
-        uint8_t& byte = video[static_cast<uint16_t>(address + (screen_x >> 2))];
+        uint16_t screen_x = static_cast<uint16_t>(x + origin_x);
+        uint8_t& byte = line(y)[screen_x >> 2];
         unsigned shift = 6 - 2 * (screen_x & 3);
         byte = static_cast<uint8_t>((byte & ~(3u << shift)) | (colour << shift));
     }
-    const graphics::DisplayGeometry& g;
+    // Where a picture x lies in a row, for the points of one column.
+    struct Column {
+        bool visible;  // x < 280
+        unsigned byte;
+        uint8_t keep, set;  // the byte becomes (byte & keep) | set
+    };
+    Column column(int x) const {
+        if (x >= 280) return {false, 0, 0xFF, 0};
+        unsigned screen_x = static_cast<unsigned>(x) + origin_x;
+        unsigned shift = 6 - 2 * (screen_x & 3);
+        return {true, screen_x >> 2, static_cast<uint8_t>(~(3u << shift)), static_cast<uint8_t>(colour << shift)};
+    }
+    void plot(const Column& c, uint16_t y) const {
+        if (!c.visible || y > bottom) return;
+        uint8_t& byte = line(y)[c.byte];
+        byte = static_cast<uint8_t>((byte & c.keep) | c.set);
+    }
+    // The points from x to x_end (either way round) on row y at once, as
+    // plot would set them one by one.
+    void plot_run(int x, int x_end, uint16_t y) const {
+        if (y > bottom) return;
+        int first = std::min(x, x_end), last = std::min(std::max(x, x_end), 279);
+        if (first > last) return;
+        paint_pixels(line(y), first + origin_x, last + origin_x, static_cast<uint8_t>(colour * 0x55));
+    }
     uint8_t* video;
+    const uint16_t* row_table;
+    uint16_t row_origin, row_limit, origin_x;
     uint8_t bottom;
     unsigned colour;
 };
@@ -49,27 +108,50 @@ void plot_pixel(Machine& m, uint16_t x, uint16_t y) { Plotter(m).plot(x, y); }
 void draw_line(Machine& m, uint16_t x2, uint16_t y2) {
     auto& s = m.picture;
     const Plotter plotter(m);
-    plotter.plot(s.pen_x, s.pen_y);
-    int x_step = x2 > s.pen_x ? 1 : -1;
-    int y_step = y2 > s.pen_y ? 1 : -1;
-    int dx = std::abs(int{x2} - int{s.pen_x});
-    int dy = std::abs(int{y2} - int{s.pen_y});
+    // The pen walks straight towards the target, so x and y stay between
+    // their ends: no 16-bit wrap on the way.
+    int x = s.pen_x, y = s.pen_y;
+    int x_step = x2 > x ? 1 : -1;
+    int y_step = y2 > y ? 1 : -1;
+    int dx = std::abs(int{x2} - x);
+    int dy = std::abs(int{y2} - y);
     bool y_major = dx < dy;
     int major = y_major ? dy : dx;
     int minor = y_major ? dx : dy;
     int error = minor - major;
-    for (int i = 0; i < major; ++i) {
-        bool minor_step = error >= 0;
-        error += minor_step ? minor - major : minor;
-        if (y_major) {
-            s.pen_y = static_cast<uint16_t>(s.pen_y + y_step);
-            if (minor_step) s.pen_x = static_cast<uint16_t>(s.pen_x + x_step);
-        } else {
-            s.pen_x = static_cast<uint16_t>(s.pen_x + x_step);
-            if (minor_step) s.pen_y = static_cast<uint16_t>(s.pen_y + y_step);
+    if (y_major) {
+        // Along y the column changes only now and then: its byte and bits
+        // are worked out when it does.
+        Plotter::Column column = plotter.column(x);
+        plotter.plot(column, static_cast<uint16_t>(y));
+        for (int i = 0; i < major; ++i) {
+            bool minor_step = error >= 0;
+            error += minor_step ? minor - major : minor;
+            y += y_step;
+            if (minor_step) {
+                x += x_step;
+                column = plotter.column(x);
+            }
+            plotter.plot(column, static_cast<uint16_t>(y));
         }
-        plotter.plot(s.pen_x, s.pen_y);
+    } else {
+        // Along x the points of one row are a run: each run is painted at
+        // once when the line steps to the next row, and at its end.
+        int run_start = x;
+        for (int i = 0; i < major; ++i) {
+            bool minor_step = error >= 0;
+            error += minor_step ? minor - major : minor;
+            if (minor_step) {
+                plotter.plot_run(run_start, x, static_cast<uint16_t>(y));
+                y += y_step;
+                run_start = x + x_step;
+            }
+            x += x_step;
+        }
+        plotter.plot_run(run_start, x, static_cast<uint16_t>(y));
     }
+    s.pen_x = static_cast<uint16_t>(x);
+    s.pen_y = static_cast<uint16_t>(y);
 }
 
 void draw_box(Machine& m, uint16_t x2, uint16_t y2) {
@@ -82,28 +164,26 @@ void draw_box(Machine& m, uint16_t x2, uint16_t y2) {
     m.picture.pen_y = y2;
 }
 
-namespace {
-// Circle points are kept inside the picture area: coordinates left of or
-// above it wrap to large unsigned values and fail the same test.
-void plot_circle_point(Machine& m, int x, int y) {
-    uint16_t ux = static_cast<uint16_t>(x), uy = static_cast<uint16_t>(y);
-    if (ux < 280 && uy < 160) plot_pixel(m, ux, uy);
-}
-}  // namespace
-
 void draw_circle(Machine& m, uint8_t radius) {
+    const Plotter plotter(m);
+    // Circle points are kept inside the picture area: coordinates left of or
+    // above it wrap to large unsigned values and fail the same test.
+    auto plot = [&](int x, int y) {
+        uint16_t ux = static_cast<uint16_t>(x), uy = static_cast<uint16_t>(y);
+        if (ux < 280 && uy < 160) plotter.plot(ux, uy);
+    };
     int cx = m.picture.pen_x, cy = m.picture.pen_y;
     int a = 0, b = radius;
     uint16_t d = static_cast<uint16_t>(-int{radius});
     do {
-        plot_circle_point(m, cx - a, cy - b);
-        plot_circle_point(m, cx + a, cy - b);
-        plot_circle_point(m, cx + a, cy + b);
-        plot_circle_point(m, cx - a, cy + b);
-        plot_circle_point(m, cx + b, cy - a);
-        plot_circle_point(m, cx - b, cy - a);
-        plot_circle_point(m, cx - b, cy + a);
-        plot_circle_point(m, cx + b, cy + a);
+        plot(cx - a, cy - b);
+        plot(cx + a, cy - b);
+        plot(cx + a, cy + b);
+        plot(cx - a, cy + b);
+        plot(cx + b, cy - a);
+        plot(cx - b, cy - a);
+        plot(cx - b, cy + a);
+        plot(cx + b, cy + a);
         d = static_cast<uint16_t>(d + 2 * a + 1);
         ++a;
         // The step down is decided by bit 7 of d, not by its sign: for large

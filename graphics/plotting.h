@@ -2,6 +2,7 @@
 // points in the pen colour, lines, rectangle outlines and circles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Machine;
@@ -27,6 +28,16 @@ struct ColumnSpot {
 // invisible scratch row).
 RowSpot locate_row(const Machine& m, uint16_t y);
 ColumnSpot locate_column(const Machine& m, uint16_t x);
+
+// Sets the n bytes at p to `value`, 16 at a time (the last 16 overlapping
+// the ones before when n is no multiple of 16): rows are short, and this
+// beats a call of memset on them.
+void set_bytes(uint8_t* p, uint8_t value, size_t n);
+
+// Paints screen positions first..last (first <= last, within one scan line)
+// of the scan line at `line` with the pixels of `bitmap` at their positions:
+// the part bytes at the ends through a mask, the whole bytes between at once.
+void paint_pixels(uint8_t* line, int first, int last, uint8_t bitmap);
 
 // Sets the pixel to pen_colour unless y lies below window_bottom or x is
 // 280 or more.
