@@ -42,7 +42,7 @@ int pixel_of_low_bit(uint64_t bits) { return (62 - std::countr_zero(bits)) / 2; 
 
 // A located row of the fill. Every row address of either card lies below
 // 0x7F00 and every position a fill reaches below 600 (picture x up to 511),
-// so the row and the 8 bytes a scan loads past a position all lie inside
+// so the row and the 24 bytes a scan loads past a position all lie inside
 // the 64 KB segment: plain pointer arithmetic, no 16-bit wrap needed.
 struct FillRow {
     uint8_t* line;
@@ -54,14 +54,20 @@ struct FillRow {
     // (Want false), or last + 1 when there is none.
     template <bool Want>
     int next(int p, int last) const {
-        int at = p & ~3;
-        uint64_t before_p = ~0ull >> (2 * (p - at));  // pixels of the first byte left of p drop out
-        for (; at <= last; at += 32, before_p = ~0ull) {
+        // A bit for every pixel that is of the wanted kind.
+        auto wanted = [&](int at) {
             uint64_t white = white_pixels(load_word(line + (at >> 2)));
-            uint64_t found = Want ? white : ~white & low_bits;
-            if (found == 0) continue;  // the usual word: all of one kind
-            found = screen_order(found) & before_p;
-            if (found) return std::min(at + pixel_of_high_bit(found), last + 1);
+            return Want ? white : ~white & low_bits;
+        };
+        auto found_at = [&](int at, uint64_t bits) { return std::min(at + pixel_of_high_bit(bits), last + 1); };
+        // The word from p's byte, without the pixels of that byte left of p.
+        int at = p & ~3;
+        if (uint64_t bits = screen_order(wanted(at)) & (~0ull >> (2 * (p - at)))) return found_at(at, bits);
+        // Then two words a turn: most rows are long runs of one kind.
+        for (at += 32; at <= last; at += 64) {
+            uint64_t first = wanted(at), second = wanted(at + 32);
+            if ((first | second) == 0) continue;
+            return first ? found_at(at, screen_order(first)) : found_at(at + 32, screen_order(second));
         }
         return last + 1;
     }

@@ -21,17 +21,6 @@ ColumnSpot locate_column(const Machine& m, uint16_t x) {
     return {static_cast<uint16_t>(screen_x >> 2), static_cast<uint8_t>(screen_x & 3)};
 }
 
-void set_bytes(uint8_t* p, uint8_t value, size_t n) {
-    if (n < 16) {
-        std::memset(p, value, n);
-        return;
-    }
-    uint8_t sixteen[16];
-    std::memset(sixteen, value, sizeof sixteen);
-    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, sixteen, 16);
-    std::memcpy(p + n - 16, sixteen, 16);
-}
-
 void paint_pixels(uint8_t* line, int first, int last, uint8_t bitmap) {
     auto paint = [&](int byte, unsigned from, unsigned to) {
         uint8_t mask = static_cast<uint8_t>((0xFFu >> (2 * from)) & (0xFFu << (2 * (3 - to))));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct Machine;
 
@@ -29,10 +30,27 @@ struct ColumnSpot {
 RowSpot locate_row(const Machine& m, uint16_t y);
 ColumnSpot locate_column(const Machine& m, uint16_t x);
 
-// Sets the n bytes at p to `value`, 16 at a time (the last 16 overlapping
-// the ones before when n is no multiple of 16): rows are short, and this
-// beats a call of memset on them.
-void set_bytes(uint8_t* p, uint8_t value, size_t n);
+// Sets the n bytes at p to `value` with a few wide stores that may overlap:
+// rows are short, and this beats a call of memset on them.
+inline void set_bytes(uint8_t* p, uint8_t value, size_t n) {
+    // Two stores cover any n from k to 2k bytes (k = 4, 8 or 16), the second
+    // ending at the last byte; longer runs take 16 bytes a store.
+    const uint64_t eight = value * 0x0101010101010101ull;
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i) p[i] = value;
+    } else if (n <= 8) {
+        std::memcpy(p, &eight, 4);
+        std::memcpy(p + n - 4, &eight, 4);
+    } else if (n <= 16) {
+        std::memcpy(p, &eight, 8);
+        std::memcpy(p + n - 8, &eight, 8);
+    } else {
+        const uint64_t sixteen[2] = {eight, eight};
+        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, sixteen, 16);
+        std::memcpy(p + n - 16, sixteen, 16);
+    }
+}
+
 
 // Paints screen positions first..last (first <= last, within one scan line)
 // of the scan line at `line` with the pixels of `bitmap` at their positions:

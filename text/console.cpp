@@ -18,13 +18,16 @@ void new_line(Console& c) {
 // Writes the 8 lines of 2 bytes of the cell under the cursor, and tells the
 // PC which character the cell now shows.
 void store_cell(Machine& m, const uint8_t* lines, uint8_t shown) {
-    const auto& g = m.geometry;
+    // The geometry in a local: the writes to video memory below could
+    // otherwise be taken to change it, and it would be read again each line.
+    const graphics::DisplayGeometry g = m.geometry;
     uint8_t* video = m.pc.video(g.video_segment);
     uint16_t column = static_cast<uint16_t>(2 * m.console.cursor_column + g.text_column_origin);
+    uint16_t first_line = static_cast<uint16_t>(8 * m.console.cursor_row);
     std::array<uint16_t, 8> offsets;
+    for (unsigned i = 0; i < 8; ++i)
+        offsets[i] = static_cast<uint16_t>(g.row_address(static_cast<uint16_t>(first_line + i)) + column);
     for (unsigned i = 0; i < 8; ++i) {
-        uint16_t line = g.row_address(static_cast<uint16_t>(8 * m.console.cursor_row + i));
-        offsets[i] = static_cast<uint16_t>(line + column);
         video[offsets[i]] = lines[2 * i];
         video[static_cast<uint16_t>(offsets[i] + 1)] = lines[2 * i + 1];
     }
