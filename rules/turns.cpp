@@ -66,7 +66,7 @@ Screen travel_over_map(Machine& m) {
     GameState& g = m.game;
     RulesState& r = m.rules;
     m.messages.field_selector = static_cast<uint8_t>(g.current_player);
-    graphics::draw_map_marker(m, current_city_marker(m), r.current_city);
+    graphics::draw_map_marker(m, marker_current_city, r.current_city);
     graphics::save_picture_area(m);
 
     text::clear_text_window(m);
@@ -98,10 +98,6 @@ void travel_text(Machine& m, ScreenText& out) {
         out.put(' ');
         out.city_text(destination(m, i), 0);
     }
-}
-
-uint8_t current_city_marker(const Machine& m) {
-    return m.geometry.adapter_kind == graphics::adapter_hercules ? marker_current_city_hercules : marker_current_city;
 }
 
 Screen turn_start(Machine& m) {

@@ -29,14 +29,5 @@ void age_tracked_agents(Machine& m);
 
 constexpr uint8_t marker_current_city = 0x32;
 constexpr uint8_t marker_destination = 0x3E;
-// The Hercules card shows the magenta and white of marker_current_city as
-// fine stripes hardly darker than an unmarked city's white, and no different
-// from the dithered sea around a city on the coast; there the player's own
-// city is painted solid black.
-constexpr uint8_t marker_current_city_hercules = 0x50;
-
-// The pattern of the player's own city on the travel screen, for the card in
-// use.
-uint8_t current_city_marker(const Machine& m);
 
 }  // namespace rules

@@ -80,15 +80,15 @@ TEST_F(TravelFixture, EnterOnADestinationMovesThePlayerAndEndsTheTurn) {
     EXPECT_EQ(m.game.player_city[0], 5);
 }
 
-TEST(TravelScreen, ThePlayersCityIsMarkedSoThatItShowsOnEitherCard) {
-    // On a white map, city 0's marker (seed 0, 10) fills the map: magenta and
-    // white on the colour adapter, black on the Hercules card, where magenta
-    // and white would be stripes barely darker than white.
+TEST(TravelScreen, ThePlayersCityIsMarkedWithTheSamePatternOnEitherCard) {
+    // On a white map, city 0's marker (seed 0, 10) fills the map with
+    // pattern 0x32, white and magenta, on both cards: the map's own pixels
+    // are what make it show on the Hercules card.
     struct Case {
         pc::MachineKind kind;
         unsigned even_pixel, odd_pixel;  // the pixels at (1, 20) and (1, 21)
     };
-    for (Case c : {Case{pc::MachineKind::cga, 3, 2}, Case{pc::MachineKind::hercules, 0, 0}}) {
+    for (Case c : {Case{pc::MachineKind::cga, 3, 2}, Case{pc::MachineKind::hercules, 3, 2}}) {
         TestMachine t("", c.kind);
         Machine& m = t.m();
         graphics::select_adapter(m, c.kind == pc::MachineKind::hercules);

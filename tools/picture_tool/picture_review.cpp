@@ -120,7 +120,7 @@ void check_markers(const Bytes& map, const rules::CaseData& data, pc::MachineKin
         std::string city = "city " + std::to_string(c) + " (marker at";
         for (auto [x, y] : seeds) city += " " + std::to_string(x) + "," + std::to_string(y);
         city += ")";
-        for (uint8_t pattern : {rules::marker_destination, rules::current_city_marker(*m)}) {
+        for (uint8_t pattern : {rules::marker_destination, rules::marker_current_city}) {
             graphics::restore_picture_area(*m);
             graphics::draw_map_marker(*m, pattern, static_cast<uint8_t>(c));
             std::vector<uint8_t> marked = picture_pixels(*m);
@@ -368,8 +368,7 @@ bool write_contact_sheet(const std::filesystem::path& folder, const std::filesys
             graphics::draw_picture(m, stages[i]);
         });
     tile("jj", [&](Machine& m) { graphics::draw_picture(m, map); });
-    auto own_city = rules::current_city_marker(*machine_of(options.machine));
-    for (uint8_t pattern : {own_city, rules::marker_destination})
+    for (uint8_t pattern : {rules::marker_current_city, rules::marker_destination})
         tile("jj, every marker " + pattern_name(pattern), [&](Machine& m) {
             graphics::draw_picture(m, map);
             for (unsigned c = 0; c < data.city_count(); ++c) graphics::draw_map_marker(m, pattern, static_cast<uint8_t>(c));
