@@ -168,4 +168,8 @@ bool keep_unusable_file(Machine& m, std::string_view name) { return m.pc.files()
 
 std::string failure_reason(Machine& m) { return m.pc.files().last_reason(); }
 
+void report_not_saved(Machine& m, std::string_view name, std::string_view reason) {
+    m.pc.files().not_saved(name, reason);
+}
+
 }  // namespace files

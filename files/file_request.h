@@ -54,6 +54,10 @@ bool replace_file(Machine& m, std::string_view name, std::span<const uint8_t> by
 // then tells a missing file from one that cannot be used).
 std::optional<uint32_t> file_length_of(Machine& m, std::string_view name);
 
+// Tells the front end that `name` was not stored and why, for a store the
+// caller gave up before it began.
+void report_not_saved(Machine& m, std::string_view name, std::string_view reason);
+
 // The last failure of the file services in words ("permission denied").
 std::string failure_reason(Machine& m);
 

@@ -165,8 +165,10 @@ HighScoreRead read_high_scores(Machine& m) {
 }
 
 void store_high_scores(Machine& m, HighScoreRead before) {
-    if (before == HighScoreRead::unreadable) return;
-    if (before == HighScoreRead::damaged && !files::keep_unusable_file(m, "hs")) return;
+    // What the game cannot read it never writes over; the player is told.
+    if (before == HighScoreRead::unreadable) return files::report_not_saved(m, "hs", "the file there cannot be read");
+    if (before == HighScoreRead::damaged && !files::keep_unusable_file(m, "hs"))
+        return files::report_not_saved(m, "hs", "the damaged file there could not be kept aside");
     files::replace_file(m, "hs", m.rules.high_scores, false);
 }
 

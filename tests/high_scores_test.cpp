@@ -193,7 +193,10 @@ TEST_F(HighScoreFile, ADamagedFileAtTheRunsFirstGameGivesTheBuiltInTable) {
 TEST_F(HighScoreFile, AFileThatCannotBeReadIsNeverWrittenOver) {
     // Something that is not a file at the name, and a file without read permission.
     std::filesystem::create_directory(t.folder.path() / "hs");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(step(m, rules::Screen::enter_high_scores), rules::Screen::new_game_or_quit);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not save hs: the file there cannot be read"), std::string::npos) << said;  // told
     EXPECT_TRUE(std::filesystem::is_directory(t.folder.path() / "hs"));
     std::filesystem::remove(t.folder.path() / "hs");
 
