@@ -65,7 +65,7 @@ std::string help_footer(const app::Environment& env, const std::vector<fs::path>
     std::string out =
         "Machine kinds:\n"
         "  cga       an IBM PC with the colour graphics card, 320 by 200 in four colours (the default)\n"
-        "  pcjr      a PCjr, whose built-in graphics the game uses as the colour card\n"
+        "  pcjr      a PCjr: the colour card's screen, with the PCjr's own patterns\n"
         "  hercules  a PC with the monochrome graphics card, 720 by 348\n"
         "  mda       a PC with the plain monochrome display card, which has no graphics:\n"
         "            the game refuses it, as the old one did\n"
