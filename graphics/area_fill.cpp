@@ -127,10 +127,13 @@ private:
     std::array<FillSpan, fill_queue_slots> queue_{};
     unsigned head_ = 0;
     unsigned tail_ = 0;
-    // Which slots hold entries of each row, and which look up and down
-    // (cancelled entries are in neither): painted_run looks only at the
-    // entries of its row instead of going through the whole queue.
-    std::array<uint32_t, 256> row_slots_{};
+    // Which slots hold entries of each row (of rows r, r + 32, r + 64 and so
+    // on: a queue seldom holds rows that far apart, and a small table is
+    // quick to clear for every fill), and which look up and down (cancelled
+    // entries are in neither): painted_run looks only at the entries of its
+    // row instead of going through the whole queue.
+    static uint32_t bucket(uint8_t row) { return row % 32u; }
+    std::array<uint32_t, 32> row_slots_{};
     std::array<uint32_t, 2> direction_slots_{};
 };
 
@@ -152,7 +155,7 @@ bool Fill::queue_span(uint16_t row, int left, int right, uint8_t direction) {
     uint8_t row8 = static_cast<uint8_t>(row);
     if (direction == fill_up ? row8 < s.window_top : row8 >= s.window_bottom) return false;
     queue_[tail_] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right), row8, direction};
-    row_slots_[row8] |= 1u << tail_;
+    row_slots_[bucket(row8)] |= 1u << tail_;
     if (direction != fill_cancelled) direction_slots_[direction] |= 1u << tail_;
     tail_ = (tail_ + 1) % fill_queue_slots;
     return tail_ == head_;
@@ -162,10 +165,10 @@ FillSpan* Fill::painted_run(uint8_t r8, uint8_t direction, int c) {
     // The candidates, turned so that the slot after the head is bit 0: the
     // lowest bit left is then the first candidate in queue order.
     unsigned start = (head_ + 1) % fill_queue_slots;
-    uint32_t candidates = row_slots_[r8] & ~direction_slots_[direction] & ~(1u << head_);
+    uint32_t candidates = row_slots_[bucket(r8)] & ~direction_slots_[direction] & ~(1u << head_);
     for (uint32_t turned = std::rotr(candidates, static_cast<int>(start)); turned; turned &= turned - 1) {
         FillSpan& e = queue_[(start + static_cast<unsigned>(std::countr_zero(turned))) % fill_queue_slots];
-        if (e.span_left <= c && c <= e.span_right) return &e;
+        if (e.span_row == r8 && e.span_left <= c && c <= e.span_right) return &e;
     }
     return nullptr;
 }
@@ -178,7 +181,7 @@ void Fill::cancel(FillSpan& e) {
 void Fill::advance_head() {
     const FillSpan& h = queue_[head_];
     uint32_t gone = ~(1u << head_);
-    row_slots_[h.span_row] &= gone;
+    row_slots_[bucket(h.span_row)] &= gone;
     if (h.span_direction != fill_cancelled) direction_slots_[h.span_direction] &= gone;
     head_ = (head_ + 1) % fill_queue_slots;
 }

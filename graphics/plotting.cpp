@@ -21,21 +21,6 @@ ColumnSpot locate_column(const Machine& m, uint16_t x) {
     return {static_cast<uint16_t>(screen_x >> 2), static_cast<uint8_t>(screen_x & 3)};
 }
 
-void paint_pixels(uint8_t* line, int first, int last, uint8_t bitmap) {
-    auto paint = [&](int byte, unsigned from, unsigned to) {
-        uint8_t mask = static_cast<uint8_t>((0xFFu >> (2 * from)) & (0xFFu << (2 * (3 - to))));
-        line[byte] = static_cast<uint8_t>((line[byte] & ~mask) | (bitmap & mask));
-    };
-    int first_byte = first >> 2, last_byte = last >> 2;
-    if (first_byte == last_byte) {
-        paint(first_byte, first & 3, last & 3);
-        return;
-    }
-    paint(first_byte, first & 3, 3);
-    set_bytes(line + first_byte + 1, bitmap, static_cast<size_t>(last_byte - first_byte - 1));
-    paint(last_byte, 0, last & 3);
-}
-
 namespace {
 
 // plot_pixel with what it reads of the machine copied once, for the loops

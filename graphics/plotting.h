@@ -55,7 +55,20 @@ inline void set_bytes(uint8_t* p, uint8_t value, size_t n) {
 // Paints screen positions first..last (first <= last, within one scan line)
 // of the scan line at `line` with the pixels of `bitmap` at their positions:
 // the part bytes at the ends through a mask, the whole bytes between at once.
-void paint_pixels(uint8_t* line, int first, int last, uint8_t bitmap);
+inline void paint_pixels(uint8_t* line, int first, int last, uint8_t bitmap) {
+    auto paint = [&](int byte, unsigned from, unsigned to) {
+        uint8_t mask = static_cast<uint8_t>((0xFFu >> (2 * from)) & (0xFFu << (2 * (3 - to))));
+        line[byte] = static_cast<uint8_t>((line[byte] & ~mask) | (bitmap & mask));
+    };
+    int first_byte = first >> 2, last_byte = last >> 2;
+    if (first_byte == last_byte) {
+        paint(first_byte, first & 3, last & 3);
+        return;
+    }
+    paint(first_byte, first & 3, 3);
+    set_bytes(line + first_byte + 1, bitmap, static_cast<size_t>(last_byte - first_byte - 1));
+    paint(last_byte, 0, last & 3);
+}
 
 // Sets the pixel to pen_colour unless y lies below window_bottom or x is
 // 280 or more.
