@@ -18,44 +18,61 @@ namespace rules {
 
 namespace {
 
-void show_number(Machine& m, uint32_t value, uint16_t message) {
+void show_number(Machine& m, ScreenText& out, uint32_t value, uint16_t message) {
     write24(m.game.number_register, value);
     m.messages.field_selector = text::field_number;
-    text::print_message(m, message);
+    out.message(message, Field::number);
 }
 
 }  // namespace
 
-Screen end_of_case(Machine& m) {
+void case_end_text(Machine& m, ScreenText& out) {
     GameState& g = m.game;
     if (g.game_mode == mode_team) g.current_player = 0;
     uint8_t c = case_index(m);
     uint16_t p = g.current_player;
 
     select_villain_field(m);
-    text::print_message(m, msg::villain_was_hiding_at);
+    out.message(msg::villain_was_hiding_at, Field::villain);
 
     std::memcpy(g.landmark_shown[c], g.landmark_name[c], 16);
     m.messages.field_selector = static_cast<uint8_t>(text::field_landmark + c);
-    text::print_message(m, msg::landmark_line);
+    out.message(msg::landmark_line, Field::landmark);
 
     uint32_t arrest_bonus = g.arrest_tries[c] * 512u;
     add24(g.score[p], arrest_bonus);
-    show_number(m, arrest_bonus, msg::arrest_bonus);
-    text::put_char(m, text::key_enter);
+    show_number(m, out, arrest_bonus, msg::arrest_bonus);
+    out.put(text::key_enter);
 
     if (m.rules.case_won == 0) g.landmark_hidden[c] = 0;
     uint32_t bonus = g.landmark_hidden[c] * letter_bonus(g.landmark_length[c]);
     add24(g.score[p], bonus);
-    show_number(m, bonus, msg::letter_bonus);
+    show_number(m, out, bonus, msg::letter_bonus);
 
     write24(g.score[p], player_total(m));
     m.messages.field_selector = text::field_number;
-    text::print_message(m, msg::final_score);
+    out.message(msg::final_score, Field::number);
+}
+
+void final_scores_text(Machine& m, ScreenText& out) {
+    out.at(places::page_top, "the final scores");
+    out.message(msg::final_scores);
+    for (unsigned i = 0; i <= m.game.last_player; ++i) {
+        m.messages.field_selector = static_cast<uint8_t>(i);
+        out.message(msg::you_are_in, Field::player);
+        m.messages.field_selector = static_cast<uint8_t>(text::field_score + i);
+        out.message(msg::final_tally, Field::number);
+    }
+}
+
+Screen end_of_case(Machine& m) {
+    GameState& g = m.game;
+    ConsoleText out(m);
+    case_end_text(m, out);
     text::wait_key(m);
 
     if (g.game_mode == mode_team) return Screen::enter_high_scores;
-    g.player_active[p] = 0;
+    g.player_active[g.current_player] = 0;
     // Play goes on: the next turn draws only the picture and the text
     // window, so nothing of this case may stay beside them.
     for (unsigned i = 0; i <= g.last_player; ++i) {
@@ -66,13 +83,7 @@ Screen end_of_case(Machine& m) {
     }
 
     text::clear_screen(m);
-    text::print_message(m, msg::final_scores);
-    for (unsigned i = 0; i <= g.last_player; ++i) {
-        m.messages.field_selector = static_cast<uint8_t>(i);
-        text::print_message(m, msg::you_are_in);
-        m.messages.field_selector = static_cast<uint8_t>(text::field_score + i);
-        text::print_message(m, msg::final_tally);
-    }
+    final_scores_text(m, out);
     text::wait_key(m);
     return Screen::enter_high_scores;
 }

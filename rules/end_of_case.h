@@ -15,6 +15,11 @@ Screen end_of_case(Machine& m);
 void summary_screen(Machine& m);
 
 class ScreenText;
+// What the end of a case prints below the arrest (and adds to the score):
+// the landmark revealed, the bonuses and the final total.
+void case_end_text(Machine& m, ScreenText& out);
+// The final list on the cleared screen, once every player has retired.
+void final_scores_text(Machine& m, ScreenText& out);
 // What the summary prints on the cleared screen: the current player's tips,
 // the landmark line, the finds, the captures and the running total.
 void summary_text(Machine& m, ScreenText& out);

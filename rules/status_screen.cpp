@@ -100,32 +100,53 @@ Screen status_screen(Machine& m) {
     }
 }
 
+bool arrest_text(Machine& m, ScreenText& out) {
+    GameState& g = m.game;
+    uint8_t c = case_index(m);
+    m.messages.field_selector = static_cast<uint8_t>(g.current_player);
+    if (g.hideout_city[c] == g.player_city[g.current_player]) {
+        out.at(places::page_top, "the arrest");
+        out.message(msg::congratulations, Field::player);
+        select_villain_field(m);
+        out.message(msg::villain_arrested, Field::villain);
+        return true;
+    }
+    out.at(places::page_top, "the failed arrest");
+    out.message(msg::false_arrest, Field::player);
+    return false;
+}
+
+void last_try_text(Machine& m, ScreenText& out) {
+    out.message(msg::last_try_lost);
+    select_villain_field(m);
+    out.message(msg::hideout_of, Field::villain);
+    out.city_text(m.game.hideout_city[case_index(m)], 0);
+}
+
+void lost_case_text(Machine&, ScreenText& out) {
+    out.at(places::page_top, "the end of the case");
+    out.message(msg::case_not_solved);
+}
+
 Screen arrest_attempt(Machine& m) {
     GameState& g = m.game;
     uint8_t c = case_index(m);
     text::clear_screen(m);
-    m.messages.field_selector = static_cast<uint8_t>(g.current_player);
-    if (g.hideout_city[c] == g.player_city[g.current_player]) {
-        text::print_message(m, msg::congratulations);
-        select_villain_field(m);
-        text::print_message(m, msg::villain_arrested);
+    ConsoleText out(m);
+    if (arrest_text(m, out)) {
         m.rules.case_won = 1;
         return Screen::end_of_case;
     }
-    text::print_message(m, msg::false_arrest);
     --g.arrest_tries[c];
     if (g.arrest_tries[c] != 0) {
         text::wait_key(m);
         return Screen::status_screen;
     }
     text::wait_key(m);
-    text::print_message(m, msg::last_try_lost);
-    select_villain_field(m);
-    text::print_message(m, msg::hideout_of);
-    text::print_city_message(m, g.hideout_city[c], 0);
+    last_try_text(m, out);
     text::wait_key(m);
     text::clear_screen(m);
-    text::print_message(m, msg::case_not_solved);
+    lost_case_text(m, out);
     m.rules.case_won = 0;
     return Screen::end_of_case;
 }

@@ -17,5 +17,11 @@ Screen status_screen(Machine& m);
 void status_text(Machine& m, ScreenText& out);
 // Arrests the villain in the current city, or uses up a try.
 Screen arrest_attempt(Machine& m);
+// What the arrest attempt prints on the cleared screen: the arrest (true),
+// or the false arrest; below a false arrest at the last try, the villain's
+// escape and the hideout; and the page that begins the end of a lost case.
+bool arrest_text(Machine& m, ScreenText& out);
+void last_try_text(Machine& m, ScreenText& out);
+void lost_case_text(Machine& m, ScreenText& out);
 
 }  // namespace rules

@@ -245,21 +245,21 @@ std::vector<Screen> game_screens() {
                  [](Machine& m) { m.game.arrest_tries[0] = 1; }});
 
     // Arrest attempts and the end of a case.
-    const std::vector<Part> case_end = {message(msg::villain_was_hiding_at, Field::villain), message(msg::landmark_line, Field::landmark),
-                                        message(msg::arrest_bonus, Field::number), line_break(),
-                                        message(msg::letter_bonus, Field::number), message(msg::final_score, Field::number)};
-    {
-        std::vector<Part> won = {message(msg::congratulations, Field::player), message(msg::villain_arrested, Field::villain)};
-        won.insert(won.end(), case_end.begin(), case_end.end());
-        s.push_back({"the arrest of the villain", Each::once, {at(places::page_top, "the arrest", won)}});
-        std::vector<Part> lost = {message(msg::case_not_solved)};
-        lost.insert(lost.end(), case_end.begin(), case_end.end());
-        s.push_back({"the end of a lost case", Each::once, {at(places::page_top, "the end of the case", lost)}});
-    }
-    s.push_back({"the last failed arrest, with the hideout", Each::city,
-                 {at(places::page_top, "the failed arrest",
-                     {message(msg::false_arrest, Field::player), message(msg::last_try_lost),
-                      message(msg::hideout_of, Field::villain), city_text(0)})}});
+    s.push_back({"the arrest of the villain", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+                     rules::arrest_text(m, out);
+                     rules::case_end_text(m, out);
+                 }});
+    s.push_back({"the end of a lost case", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+                     rules::lost_case_text(m, out);
+                     rules::case_end_text(m, out);
+                 }});
+    s.push_back({"the last failed arrest, with the hideout", Each::city, {},
+                 [](Machine& m, rules::ScreenText& out) {
+                     m.game.hideout_city[0] = m.rules.current_city;
+                     m.game.player_city[0] = static_cast<uint8_t>(m.rules.current_city + 1);
+                     rules::arrest_text(m, out);
+                     rules::last_try_text(m, out);
+                 }});
 
     // The site visit.
     const rules::TextPlace window = places::text_window;
@@ -314,12 +314,8 @@ std::vector<Screen> game_screens() {
         }
 
     // The final list, the high-score tables and the new-game question.
-    {
-        std::vector<Part> list = {message(msg::final_scores)};
-        for (auto& p : repeated(most_players, {message(msg::you_are_in, Field::player), message(msg::final_tally, Field::number)}))
-            list.push_back(p);
-        s.push_back({"the final scores", Each::once, {at(places::page_top, "the final scores", list)}});
-    }
+    s.push_back({"the final scores", Each::once, {}, rules::final_scores_text,
+                 [](Machine& m) { m.game.last_player = most_players - 1; }});
     {
         Screen tables{"the high-score tables", Each::once, {}};
         const std::string_view name = "WWWWWWW";
