@@ -6,6 +6,7 @@
 #include "files/file_request.h"
 #include "message_names.h"
 #include "rules/screen_places.h"
+#include "rules/screen_text.h"
 #include "machine/machine.h"
 #include "text/console.h"
 #include "text/fields.h"
@@ -106,38 +107,37 @@ void enter_results(HighScoreTable& t, const GameState& g) {
 
 namespace {
 
-// Prints text bytes up to their zero byte, never past `limit` bytes.
-void print_text(Machine& m, const uint8_t* bytes, size_t limit) {
-    for (size_t i = 0; i < limit && bytes[i] != 0; ++i) text::put_char(m, bytes[i]);
-}
+// The widest names the tables print: one player's, and a row of a team's.
+constexpr std::string_view widest_entry_name = "WWWWWWW";
+constexpr std::string_view widest_team_row = "WWWWWWW WWWWWWW WWWWWWW";
 
-void show_score(Machine& m, const uint8_t* entry) {
+void show_score(Machine& m, ScreenText& out, const uint8_t* entry) {
     write24(m.game.number_register, static_cast<uint32_t>(entry[0] | entry[1] << 8));
-    text::print_message(m, msg::table_score);
+    out.message(msg::table_score, Field::number);
 }
 
-void show_score_table(Machine& m, size_t table, TextPlace (*place)(unsigned k)) {
+void show_score_table(Machine& m, ScreenText& out, size_t table, TextPlace (*place)(unsigned k)) {
     const HighScoreTable& t = m.rules.high_scores;
     for (uint8_t k = 0; k < 3; ++k) {
         const uint8_t* entry = &t[table + score_entry_size * k];
-        text::set_cursor(m, place(k).row, place(k).column);
-        print_text(m, entry + 2, 8);
-        show_score(m, entry);
+        out.row_item(place(k), "a score entry");
+        out.kept_text({entry + 2, 8}, widest_entry_name);
+        show_score(m, out, entry);
     }
 }
 
-void show_team_table(Machine& m) {
+void show_team_table(Machine& m, ScreenText& out) {
     const HighScoreTable& t = m.rules.high_scores;
     for (uint8_t k = 0; k < 3; ++k) {
         const uint8_t* entry = &t[team_scores_offset + score_entry_size * k];
         TextPlace place = places::team_entry(k);
         size_t block = entry[2];
         bool inside = block + team_name_block_size <= t.size();
-        text::set_cursor(m, place.row, place.column);
-        if (inside) print_text(m, &t[block], 24);
-        show_score(m, entry);
-        text::set_cursor(m, static_cast<uint8_t>(place.row + 1), place.column);
-        if (inside) print_text(m, &t[block + 24], 24);
+        out.row_item(place, "a team entry");
+        if (inside) out.kept_text({&t[block], 24}, widest_team_row);
+        show_score(m, out, entry);
+        out.row_item({static_cast<uint8_t>(place.row + 1), place.column}, "a team entry");
+        if (inside) out.kept_text({&t[block + 24], 24}, widest_team_row);
     }
 }
 
@@ -172,6 +172,18 @@ void store_high_scores(Machine& m, HighScoreRead before) {
     files::replace_file(m, "hs", m.rules.high_scores, false);
 }
 
+void high_scores_text(Machine& m, ScreenText& out) {
+    out.row_item(places::solo_heading, "the solo heading");
+    out.message(msg::solo_high_scores);
+    show_score_table(m, out, solo_scores_offset, places::solo_entry);
+    out.row_item(places::team_heading, "the team heading");
+    out.message(msg::team_high_scores);
+    show_team_table(m, out);
+    out.row_item(places::rival_heading, "the competitive heading");
+    out.message(msg::rival_high_scores);
+    show_score_table(m, out, competitive_scores_offset, places::rival_entry);
+}
+
 Screen enter_high_scores(Machine& m) {
     HighScoreRead before = read_high_scores(m);
     enter_results(m.rules.high_scores, m.game);
@@ -180,15 +192,8 @@ Screen enter_high_scores(Machine& m) {
     text::clear_screen(m);
     m.messages.fixed_width_numbers = 1;
     m.messages.field_selector = text::field_number;
-    text::set_cursor(m, places::solo_heading.row, places::solo_heading.column);
-    text::print_message(m, msg::solo_high_scores);
-    show_score_table(m, solo_scores_offset, places::solo_entry);
-    text::set_cursor(m, places::team_heading.row, places::team_heading.column);
-    text::print_message(m, msg::team_high_scores);
-    show_team_table(m);
-    text::set_cursor(m, places::rival_heading.row, places::rival_heading.column);
-    text::print_message(m, msg::rival_high_scores);
-    show_score_table(m, competitive_scores_offset, places::rival_entry);
+    ConsoleText out(m);
+    high_scores_text(m, out);
     text::wait_key(m);
     m.messages.fixed_width_numbers = 0;
     return Screen::new_game_or_quit;

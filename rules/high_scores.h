@@ -34,6 +34,11 @@ void enter_results(HighScoreTable& table, const GameState& g);
 
 Screen enter_high_scores(Machine& m);
 
+class ScreenText;
+// What the high-score screen prints on the cleared screen: the three tables
+// under their headings, as the in-memory table holds them.
+void high_scores_text(Machine& m, ScreenText& out);
+
 enum class HighScoreRead {
     read,        // a sound file, now the in-memory table
     missing,     // no file: the table stays as it is, and a store creates one

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "rules/screen_places.h"
@@ -27,6 +28,7 @@ struct Stretch {
     bool one_row = false;   // it must stay on its row (a menu item, a list entry)
     uint8_t last_column = places::last_column;  // the last column its first row may use
     int8_t mark_column = -1;  // where its first field must begin, if the rules rely on it
+    bool whole_row = false;   // nothing else may stand on its row, left of it either
 };
 
 class ScreenText {
@@ -42,6 +44,9 @@ public:
     // What the player types at the cursor, as wide as it may be: the
     // console echoes it itself, so the game prints nothing here.
     virtual void typed(std::string_view widest) = 0;
+    // Text kept in a file (a name of the high-score tables): its bytes up to
+    // their zero byte; the layout check lays out the widest instead.
+    virtual void kept_text(std::span<const uint8_t> bytes, std::string_view widest) = 0;
 
     // The stretches of a screen.
     void at(TextPlace place, std::string_view what) { begin({place, what}); }
@@ -67,6 +72,7 @@ public:
     void tip(uint8_t post) override;
     void put(uint8_t c) override;
     void typed(std::string_view) override {}
+    void kept_text(std::span<const uint8_t> bytes, std::string_view widest) override;
 
 private:
     Machine& m_;

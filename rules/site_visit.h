@@ -20,6 +20,25 @@ Screen site_menu(Machine& m);
 // "Press any key" at its place, then the key.
 void press_key_prompt(Machine& m);
 
+class ScreenText;
+// "Press any key" at its place: nothing else stands on its row.
+void press_key_prompt_text(ScreenText& out);
+
+// What the site visit prints in the cleared text window, for the current
+// site: the arrival text; the site menu (its first row, the city's other
+// sites, the way back; it sets site_choices and site_menu_last_row); a site
+// with nothing there; an informant's tip (the tip of `post`); a tracked
+// capture; the paid-capture offer (false: the player is short of money) and
+// its answer; a redeemed find.
+void arrival_text(Machine& m, ScreenText& out);
+void site_menu_text(Machine& m, ScreenText& out);
+void nothing_text(Machine& m, ScreenText& out);
+void tip_text(Machine& m, ScreenText& out, uint8_t post);
+void capture_text(Machine& m, ScreenText& out);
+bool offer_text(Machine& m, ScreenText& out);
+void offer_answer_text(Machine& m, ScreenText& out, bool paid);
+void redeem_text(Machine& m, ScreenText& out);
+
 constexpr std::array<uint16_t, 10> capture_reward{1000, 1000, 1000, 1000, 900, 800, 700, 600, 500, 400};
 
 // How many letters a redeem reveals: the hidden letters times the players'

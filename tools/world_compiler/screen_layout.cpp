@@ -15,9 +15,11 @@
 #include "message_names.h"
 #include "rules/screen_places.h"
 #include "rules/end_of_case.h"
+#include "rules/high_scores.h"
 #include "rules/save_restore.h"
 #include "rules/screen_text.h"
 #include "rules/setup.h"
+#include "rules/site_visit.h"
 #include "rules/status_screen.h"
 #include "rules/turns.h"
 #include "startup/startup.h"
@@ -169,6 +171,10 @@ class Recorder final : public rules::ScreenText {
 public:
     void begin(const rules::Stretch& s) override {
         Place p = ::data_tools::at(s.place, std::string(s.what), {});
+        if (s.whole_row) {
+            p.column = 0;
+            p.parts.push_back(::data_tools::text(blanks.substr(0, s.place.column)));
+        }
         p.one_row = s.one_row;
         p.last_column = s.last_column;
         p.mark_column = s.mark_column;
@@ -189,6 +195,7 @@ public:
     void tip(uint8_t) override { add(::data_tools::tip()); }
     void put(uint8_t c) override { add(::data_tools::text(std::string(1, c == 0x0D ? '\n' : static_cast<char>(c)))); }
     void typed(std::string_view widest) override { add(::data_tools::text(widest)); }
+    void kept_text(std::span<const uint8_t>, std::string_view widest) override { add(::data_tools::text(widest)); }
 
     std::vector<Place> places() const {
         std::vector<Place> out;
@@ -262,38 +269,44 @@ std::vector<Screen> game_screens() {
                  }});
 
     // The site visit.
-    const rules::TextPlace window = places::text_window;
-    s.push_back({"the arrival at a site", Each::kind, {press_key_prompt(), at(window, "the arrival", {kind_text(1)})}});
-    for (bool capture_held : {false, true}) {
-        Part first = capture_held ? message(msg::trade_capture) : kind_text(2);
-        Place leave = row_item(0, 0, "the site menu's last row", {text(" "), message(msg::site_back_to_map)});
-        leave.anchor = Anchor::below_sites;
-        s.push_back({capture_held ? "the site menu at a known find" : "the site menu", Each::site,
-                     {row_item(places::site_item(0), "the site menu's first row", {text(" "), first}),
-                      row_item(places::site_item(1), "the site menu", {text(" "), message(msg::go_to_site), other_site(0)}),
-                      row_item(places::site_item(2), "the site menu", {text(" "), message(msg::go_to_site), other_site(1)}),
-                      leave}});
-    }
-    s.push_back({"a site with nothing there", Each::kind, {press_key_prompt(), at(window, "the text", {kind_text(4)})}});
-    s.push_back({"an informant's tip", Each::kind_and_tip,
-                 {at(window, "the tip", {kind_text(3), line_break(), message(msg::informant_tip), line_break(), tip()})}});
-    s.push_back({"a tracked capture", Each::kind,
-                 {press_key_prompt(), at(window, "the capture", {kind_text(3), message(msg::tracked_agent_caught)})}});
-    s.push_back({"the paid-capture offer", Each::city,
-                 {at(window, "the offer",
-                     {message(msg::fixer_offer, Field::number), city_text(1), text("."),
-                      message(msg::you_have_money, Field::number), city_text(1), text("."),
-                      message(msg::pay_fixer_question)})}});
-    s.push_back({"the paid-capture offer to a player short of money", Each::city,
-                 {press_key_prompt(), at(window, "the offer",
-                                         {message(msg::fixer_offer, Field::number), city_text(1), text("."),
-                                          message(msg::fixer_short_of_money, Field::number), city_text(1)})}});
-    s.push_back({"a declined offer", Each::once,
-                 {press_key_prompt(), at(window, "the answer", {message(msg::offer_declined)})}});
-    s.push_back({"a paid capture", Each::once, {press_key_prompt(), at(window, "the answer", {message(msg::agent_delivered)})}});
-    s.push_back({"a redeemed find", Each::once,
-                 {press_key_prompt(), at(window, "the redeem",
-                                         {message(msg::capture_traded, Field::villain), message(msg::landmark_known, Field::villain)})}});
+    using Print = void (*)(Machine&, rules::ScreenText&);
+    s.push_back({"the arrival at a site", Each::kind, {}, [](Machine& m, rules::ScreenText& out) {
+                     rules::arrival_text(m, out);
+                     rules::press_key_prompt_text(out);
+                 }});
+    s.push_back({"the site menu", Each::site, {}, rules::site_menu_text});
+    s.push_back({"the site menu at a known find", Each::site, {}, rules::site_menu_text, [](Machine& m) {
+                     m.game.site_state[m.rules.current_cell] = rules::site_find_known;
+                     m.game.captures[0] = 1;
+                 }});
+    s.push_back({"a site with nothing there", Each::kind, {}, [](Machine& m, rules::ScreenText& out) {
+                     rules::nothing_text(m, out);
+                     rules::press_key_prompt_text(out);
+                 }});
+    s.push_back({"an informant's tip", Each::kind_and_tip, {},
+                 [](Machine& m, rules::ScreenText& out) { rules::tip_text(m, out, 0); }});
+    s.push_back({"a tracked capture", Each::kind, {}, [](Machine& m, rules::ScreenText& out) {
+                     rules::capture_text(m, out);
+                     rules::press_key_prompt_text(out);
+                 }});
+    const Print offer = [](Machine& m, rules::ScreenText& out) {
+        if (!rules::offer_text(m, out)) rules::press_key_prompt_text(out);
+    };
+    s.push_back({"the paid-capture offer", Each::city, {}, offer, [](Machine& m) { m.game.budget[0] = 10; }});
+    s.push_back({"the paid-capture offer to a player short of money", Each::city, {}, offer,
+                 [](Machine& m) { m.game.budget[0] = 0; }});
+    s.push_back({"a declined offer", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+                     rules::offer_answer_text(m, out, false);
+                     rules::press_key_prompt_text(out);
+                 }});
+    s.push_back({"a paid capture", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+                     rules::offer_answer_text(m, out, true);
+                     rules::press_key_prompt_text(out);
+                 }});
+    s.push_back({"a redeemed find", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+                     rules::redeem_text(m, out);
+                     rules::press_key_prompt_text(out);
+                 }});
 
     // The summary, for every tip held ten times, every kind of find ten
     // times, and each form of the captures line below none or ten finds.
@@ -316,22 +329,7 @@ std::vector<Screen> game_screens() {
     // The final list, the high-score tables and the new-game question.
     s.push_back({"the final scores", Each::once, {}, rules::final_scores_text,
                  [](Machine& m) { m.game.last_player = most_players - 1; }});
-    {
-        Screen tables{"the high-score tables", Each::once, {}};
-        const std::string_view name = "WWWWWWW";
-        const std::string_view team_line = "WWWWWWW WWWWWWW WWWWWWW";
-        for (unsigned k = 0; k < 3; ++k) {
-            for (rules::TextPlace place : {places::solo_entry(k), places::rival_entry(k)})
-                tables.places.push_back(row_item(place, "a score entry", {text(name), message(msg::table_score, Field::number)}));
-            rules::TextPlace team = places::team_entry(k);
-            tables.places.push_back(row_item(team, "a team entry", {text(team_line), message(msg::table_score, Field::number)}));
-            tables.places.push_back(row_item(team.row + 1, team.column, "a team entry", {text(team_line)}));
-        }
-        tables.places.push_back(row_item(places::solo_heading, "the solo heading", {message(msg::solo_high_scores)}));
-        tables.places.push_back(row_item(places::team_heading, "the team heading", {message(msg::team_high_scores)}));
-        tables.places.push_back(row_item(places::rival_heading, "the competitive heading", {message(msg::rival_high_scores)}));
-        s.push_back(tables);
-    }
+    s.push_back({"the high-score tables", Each::once, {}, rules::high_scores_text});
     s.push_back({"the new-game question", Each::once, {}, startup::new_game_question_text});
 
     // Saving and restoring.
