@@ -1,7 +1,8 @@
 // Where the rules print on the console's 40 columns by 25 rows: the rows
-// and columns of every menu and every fixed line. The data compiler's
-// screen-layout check lays the world's texts out at these same places, so
-// the two cannot drift apart.
+// and columns of every menu and every fixed line. The rules print every
+// screen through rules::ScreenText (screen_text.h) at these places; the data
+// compiler's screen-layout check runs the same code, so the two cannot drift
+// apart.
 #pragma once
 
 #include <cstdint>

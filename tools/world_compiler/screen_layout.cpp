@@ -55,82 +55,31 @@ std::string_view widest(Field f) {
 
 // One piece of what the rules print at a place.
 enum class PartKind : uint8_t {
-    message,      // fixed message n, with `field` chosen for its marks
-    city_text,    // city message n of the page's city
-    route_name,   // the name of the city that route n of the page's city leads to
-    listed_name,  // the name of city n
-    other_site,   // the name of the n-th site of the page's city other than the current one
-    kind_text,    // site message n of the page's site kind
-    tip,          // the page's tip
-    text,         // the rules' own characters; '\n' is a line break
+    message,    // fixed message n, with `field` chosen for its marks
+    city_text,  // city message n of city `of`
+    kind_text,  // site message n of site kind `of`
+    tip,        // the page's tip
+    text,       // the rules' own characters; '\n' is a line break
 };
 
 struct Part {
     PartKind kind = PartKind::text;
     unsigned n = 0;
     Field field = Field::none;
-    bool only_with_rate = false;  // printed only in a city whose rate is not 0
     std::string literal;
-    int of = -1;  // city_text and kind_text: the city or site kind by number (-1: the page's own)
-};
-
-Part message(unsigned n, Field f = Field::none) { return {PartKind::message, n, f, false, {}}; }
-Part city_text(unsigned k) { return {PartKind::city_text, k, Field::none, false, {}}; }
-Part route_name(unsigned j) { return {PartKind::route_name, j, Field::none, false, {}}; }
-Part listed_name(unsigned i) { return {PartKind::listed_name, i, Field::none, false, {}}; }
-Part other_site(unsigned r) { return {PartKind::other_site, r, Field::none, false, {}}; }
-Part kind_text(unsigned k) { return {PartKind::kind_text, k, Field::none, false, {}}; }
-Part tip() { return {PartKind::tip, 0, Field::none, false, {}}; }
-Part text(std::string_view s) { return {PartKind::text, 0, Field::none, false, std::string(s)}; }
-Part line_break() { return text("\n"); }
-Part with_rate(Part p) {
-    p.only_with_rate = true;
-    return p;
-}
-
-enum class Anchor : uint8_t {
-    at,           // the rules set the cursor to row, column
-    cursor,       // the text goes on where the previous place left the cursor
-    below_sites,  // the site menu's last row: the row after the rows of the city's sites
+    int of = -1;
 };
 
 // A stretch of text that the rules print from one cursor position.
 struct Place {
     std::string what;  // what a player sees there, for the reports: "the press-key prompt"
-    Anchor anchor = Anchor::at;
     int row = 0;
     int column = 0;
     std::vector<Part> parts;
-    bool one_row = false;          // a menu item or a list entry: it stays on its row
+    bool one_row = false;                // a menu item or a list entry: it stays on its row
     int last_column = rightmost_column;  // the last column that its first row may use
-    int mark_column = -1;          // where its first field must begin, if the rules rely on it
+    int mark_column = -1;                // where its first field must begin, if the rules rely on it
 };
-
-Place at(int row, int column, std::string what, std::vector<Part> parts) {
-    Place p;
-    p.what = std::move(what);
-    p.row = row;
-    p.column = column;
-    p.parts = std::move(parts);
-    return p;
-}
-
-Place row_item(int row, int column, std::string what, std::vector<Part> parts, int last = rightmost_column) {
-    Place p = at(row, column, std::move(what), std::move(parts));
-    p.one_row = true;
-    p.last_column = last;
-    return p;
-}
-
-Place at(rules::TextPlace place, std::string what, std::vector<Part> parts) {
-    return at(place.row, place.column, std::move(what), std::move(parts));
-}
-
-Place row_item(rules::TextPlace place, std::string what, std::vector<Part> parts, int last = rightmost_column) {
-    return row_item(place.row, place.column, std::move(what), std::move(parts), last);
-}
-
-using rules::half_last_column;
 
 constexpr std::string_view blanks = "                                        ";
 
@@ -144,14 +93,11 @@ enum class Each : uint8_t {
     kind_and_tip,  // every tip after the lead of every site kind
 };
 
-struct Subject;
-
+// A screen: the rules' own code that prints it, run on a machine set up for
+// each page's subject (and by `arrange` for the screen's case).
 struct Screen {
     std::string name;
     Each each = Each::once;
-    std::vector<Place> places;  // fixed lines first: text that runs into them is at fault
-    // Or the rules' own code that prints the screen, run on a machine set up
-    // for the page's subject (and by `arrange` for the screen's case).
     void (*print)(Machine& m, rules::ScreenText& out) = nullptr;
     void (*arrange)(Machine& m) = nullptr;
     // For the summary's captures: the finds and captures held.
@@ -166,101 +112,88 @@ public:
     void name(Machine&, uint8_t) override {}
 };
 
-// Records what the rules print as the places of a page, fixed lines first.
+// Records what the rules print as the places of a page: the lines that
+// stay on their rows first, then the other fixed lines, then the flowing
+// text, so that text running into a fixed line is the one at fault.
 class Recorder final : public rules::ScreenText {
 public:
     void begin(const rules::Stretch& s) override {
-        Place p = ::data_tools::at(s.place, std::string(s.what), {});
-        if (s.whole_row) {
-            p.column = 0;
-            p.parts.push_back(::data_tools::text(blanks.substr(0, s.place.column)));
-        }
+        Place p;
+        p.what = std::string(s.what);
+        p.row = s.place.row;
+        p.column = s.place.column;
         p.one_row = s.one_row;
         p.last_column = s.last_column;
         p.mark_column = s.mark_column;
+        if (s.whole_row) {
+            p.column = 0;
+            p.parts.push_back(text(blanks.substr(0, s.place.column)));
+        }
         places_.push_back(std::move(p));
-        fixed_.push_back(s.fixed);
+        rank_.push_back(s.one_row ? 0 : s.fixed ? 1 : 2);
     }
-    void message(uint16_t number, Field field) override { add(::data_tools::message(number, field)); }
-    void city_text(uint8_t city, uint8_t k) override {
-        Part p = ::data_tools::city_text(k);
-        p.of = city;
-        add(p);
-    }
-    void site_text(uint8_t site_code, uint8_t k) override {
-        Part p = ::data_tools::kind_text(k);
-        p.of = site_code;
-        add(p);
-    }
-    void tip(uint8_t) override { add(::data_tools::tip()); }
-    void put(uint8_t c) override { add(::data_tools::text(std::string(1, c == 0x0D ? '\n' : static_cast<char>(c)))); }
-    void typed(std::string_view widest) override { add(::data_tools::text(widest)); }
-    void kept_text(std::span<const uint8_t>, std::string_view widest) override { add(::data_tools::text(widest)); }
+    void message(uint16_t number, Field field) override { add({PartKind::message, number, field, {}, -1}); }
+    void city_text(uint8_t city, uint8_t k) override { add({PartKind::city_text, k, Field::none, {}, city}); }
+    void site_text(uint8_t site_code, uint8_t k) override { add({PartKind::kind_text, k, Field::none, {}, site_code}); }
+    void tip(uint8_t) override { add({PartKind::tip, 0, Field::none, {}, -1}); }
+    void put(uint8_t c) override { add(text(std::string(1, c == 0x0D ? '\n' : static_cast<char>(c)))); }
+    void typed(std::string_view widest) override { add(text(widest)); }
+    void kept_text(std::span<const uint8_t>, std::string_view widest) override { add(text(widest)); }
 
     std::vector<Place> places() const {
         std::vector<Place> out;
-        for (int fixed : {1, 0})
+        for (int rank : {0, 1, 2})
             for (size_t i = 0; i < places_.size(); ++i)
-                if (fixed_[i] == bool(fixed)) out.push_back(places_[i]);
+                if (rank_[i] == rank) out.push_back(places_[i]);
         return out;
     }
 
 private:
+    static Part text(std::string_view s) { return {PartKind::text, 0, Field::none, std::string(s), -1}; }
     void add(Part p) {
-        if (places_.empty()) begin({places::page_top, "the page"});
+        if (places_.empty()) begin({rules::places::page_top, "the page"});
         places_.back().parts.push_back(std::move(p));
     }
     std::vector<Place> places_;
-    std::vector<bool> fixed_;
+    std::vector<int> rank_;
 };
 
-// The press-key prompt: its row holds nothing else.
-Place press_key_prompt() {
-    constexpr rules::TextPlace p = places::press_key_prompt;
-    return row_item(p.row, 0, "the press-key prompt", {text(blanks.substr(0, p.column)), message(msg::press_any_key)});
-}
-
-std::vector<Part> repeated(int times, const std::vector<Part>& parts) {
-    std::vector<Part> out;
-    for (int i = 0; i < times; ++i) out.insert(out.end(), parts.begin(), parts.end());
-    return out;
-}
-
-// Every screen of the game that shows a message, with where the rules put
-// each part of it.
+// Every screen of the game that shows a message: the rules' function that
+// prints it, and the case it is laid out for. A new screen's text function
+// gets its line here.
 std::vector<Screen> game_screens() {
     std::vector<Screen> s;
 
     // New game setup: the questions, the names and the starting cities.
-    s.push_back({"the mode question", Each::once, {}, rules::mode_question_text});
-    s.push_back({"the solo name prompt", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+    s.push_back({"the mode question", Each::once, rules::mode_question_text});
+    s.push_back({"the solo name prompt", Each::once, [](Machine& m, rules::ScreenText& out) {
                      WidestAnswers answers;
                      rules::name_prompts_text(m, out, '1', answers);
                  }});
-    s.push_back({"the players' name prompts", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+    s.push_back({"the players' name prompts", Each::once, [](Machine& m, rules::ScreenText& out) {
                      WidestAnswers answers;
                      rules::name_prompts_text(m, out, '3', answers);
                  }});
-    s.push_back({"the choice of starting cities", Each::once, {}, rules::city_list_text});
-    s.push_back({"the screen shown while agents are hidden", Each::once, {}, rules::hiding_text});
+    s.push_back({"the choice of starting cities", Each::once, rules::city_list_text});
+    s.push_back({"the screen shown while agents are hidden", Each::once, rules::hiding_text});
 
     // The travel screen and the status screen, with either form of the tries.
-    s.push_back({"the travel screen", Each::city, {}, rules::travel_text, nullptr});
-    s.push_back({"the status screen", Each::city, {}, rules::status_text,
+    s.push_back({"the travel screen", Each::city, rules::travel_text, nullptr});
+    s.push_back({"the status screen", Each::city, rules::status_text,
                  [](Machine& m) { m.game.arrest_tries[0] = 2; }});
-    s.push_back({"the status screen at the last try", Each::city, {}, rules::status_text,
+    s.push_back({"the status screen at the last try", Each::city, rules::status_text,
                  [](Machine& m) { m.game.arrest_tries[0] = 1; }});
 
     // Arrest attempts and the end of a case.
-    s.push_back({"the arrest of the villain", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+    s.push_back({"the arrest of the villain", Each::once, [](Machine& m, rules::ScreenText& out) {
                      rules::arrest_text(m, out);
                      rules::case_end_text(m, out);
                  }});
-    s.push_back({"the end of a lost case", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+    s.push_back({"the end of a lost case", Each::once, [](Machine& m, rules::ScreenText& out) {
                      rules::lost_case_text(m, out);
                      rules::case_end_text(m, out);
                  }});
-    s.push_back({"the last failed arrest, with the hideout", Each::city, {},
+    s.push_back({"the last failed arrest, with the hideout", Each::city,
                  [](Machine& m, rules::ScreenText& out) {
                      m.game.hideout_city[0] = m.rules.current_city;
                      m.game.player_city[0] = static_cast<uint8_t>(m.rules.current_city + 1);
@@ -270,72 +203,72 @@ std::vector<Screen> game_screens() {
 
     // The site visit.
     using Print = void (*)(Machine&, rules::ScreenText&);
-    s.push_back({"the arrival at a site", Each::kind, {}, [](Machine& m, rules::ScreenText& out) {
+    s.push_back({"the arrival at a site", Each::kind, [](Machine& m, rules::ScreenText& out) {
                      rules::arrival_text(m, out);
                      rules::press_key_prompt_text(out);
                  }});
-    s.push_back({"the site menu", Each::site, {}, rules::site_menu_text});
-    s.push_back({"the site menu at a known find", Each::site, {}, rules::site_menu_text, [](Machine& m) {
+    s.push_back({"the site menu", Each::site, rules::site_menu_text});
+    s.push_back({"the site menu at a known find", Each::site, rules::site_menu_text, [](Machine& m) {
                      m.game.site_state[m.rules.current_cell] = rules::site_find_known;
                      m.game.captures[0] = 1;
                  }});
-    s.push_back({"a site with nothing there", Each::kind, {}, [](Machine& m, rules::ScreenText& out) {
+    s.push_back({"a site with nothing there", Each::kind, [](Machine& m, rules::ScreenText& out) {
                      rules::nothing_text(m, out);
                      rules::press_key_prompt_text(out);
                  }});
-    s.push_back({"an informant's tip", Each::kind_and_tip, {},
+    s.push_back({"an informant's tip", Each::kind_and_tip,
                  [](Machine& m, rules::ScreenText& out) { rules::tip_text(m, out, 0); }});
-    s.push_back({"a tracked capture", Each::kind, {}, [](Machine& m, rules::ScreenText& out) {
+    s.push_back({"a tracked capture", Each::kind, [](Machine& m, rules::ScreenText& out) {
                      rules::capture_text(m, out);
                      rules::press_key_prompt_text(out);
                  }});
     const Print offer = [](Machine& m, rules::ScreenText& out) {
         if (!rules::offer_text(m, out)) rules::press_key_prompt_text(out);
     };
-    s.push_back({"the paid-capture offer", Each::city, {}, offer, [](Machine& m) { m.game.budget[0] = 10; }});
-    s.push_back({"the paid-capture offer to a player short of money", Each::city, {}, offer,
+    s.push_back({"the paid-capture offer", Each::city, offer, [](Machine& m) { m.game.budget[0] = 10; }});
+    s.push_back({"the paid-capture offer to a player short of money", Each::city, offer,
                  [](Machine& m) { m.game.budget[0] = 0; }});
-    s.push_back({"a declined offer", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+    s.push_back({"a declined offer", Each::once, [](Machine& m, rules::ScreenText& out) {
                      rules::offer_answer_text(m, out, false);
                      rules::press_key_prompt_text(out);
                  }});
-    s.push_back({"a paid capture", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+    s.push_back({"a paid capture", Each::once, [](Machine& m, rules::ScreenText& out) {
                      rules::offer_answer_text(m, out, true);
                      rules::press_key_prompt_text(out);
                  }});
-    s.push_back({"a redeemed find", Each::once, {}, [](Machine& m, rules::ScreenText& out) {
+    s.push_back({"a redeemed find", Each::once, [](Machine& m, rules::ScreenText& out) {
                      rules::redeem_text(m, out);
                      rules::press_key_prompt_text(out);
                  }});
 
     // The summary, for every tip held ten times, every kind of find ten
     // times, and each form of the captures line below none or ten finds.
-    s.push_back({"the summary with a full list of tips", Each::tip, {}, rules::summary_text, [](Machine& m) {
+    s.push_back({"the summary with a full list of tips", Each::tip, rules::summary_text, [](Machine& m) {
                      m.game.agent_count = most_agents;
                      for (auto& tracker : m.game.agent_tracker) tracker = 0;
                  }});
-    s.push_back({"the summary's finds", Each::kind, {}, rules::summary_text, [](Machine& m) {
+    s.push_back({"the summary's finds", Each::kind, rules::summary_text, [](Machine& m) {
                      m.game.find_last = most_finds - 1;
                      for (auto& find : m.game.find_list) find = m.rules.current_site_code;
                  }});
     for (unsigned finds : {0u, unsigned(most_finds)})
         for (uint8_t captures : {5, 1, 0}) {
-            Screen summary{"the summary's captures", Each::once, {}, rules::summary_text, nullptr};
+            Screen summary{"the summary's captures", Each::once, rules::summary_text, nullptr};
             summary.finds = finds;
             summary.captures = captures;
             s.push_back(summary);
         }
 
     // The final list, the high-score tables and the new-game question.
-    s.push_back({"the final scores", Each::once, {}, rules::final_scores_text,
+    s.push_back({"the final scores", Each::once, rules::final_scores_text,
                  [](Machine& m) { m.game.last_player = most_players - 1; }});
-    s.push_back({"the high-score tables", Each::once, {}, rules::high_scores_text});
-    s.push_back({"the new-game question", Each::once, {}, startup::new_game_question_text});
+    s.push_back({"the high-score tables", Each::once, rules::high_scores_text});
+    s.push_back({"the new-game question", Each::once, startup::new_game_question_text});
 
     // Saving and restoring.
-    s.push_back({"the save prompt", Each::once, {},
+    s.push_back({"the save prompt", Each::once,
                  [](Machine& m, rules::ScreenText& out) { rules::slot_prompt_text(m, out, msg::save_heading); }});
-    s.push_back({"the restore prompt", Each::once, {},
+    s.push_back({"the restore prompt", Each::once,
                  [](Machine& m, rules::ScreenText& out) { rules::slot_prompt_text(m, out, msg::restore_heading); }});
     return s;
 }
@@ -448,7 +381,6 @@ private:
     // The text a part prints for a subject, or nothing when the part has no
     // text there (a route or a site the city does not have).
     std::optional<Source> resolve(const Part& part, const Subject& s, const std::string& screen) {
-        const City* c = s.city;
         switch (part.kind) {
         case PartKind::message: {
             auto it = messages_.find(part.n);
@@ -460,9 +392,9 @@ private:
             }
             return Source{it->second, "message " + hex(part.n)};
         }
-        case PartKind::city_text:
-            if (part.of >= 0) c = size_t(part.of) < world_.cities.size() ? &world_.cities[size_t(part.of)] : nullptr;
-            if (!c) return std::nullopt;
+        case PartKind::city_text: {
+            if (part.of < 0 || size_t(part.of) >= world_.cities.size()) return std::nullopt;
+            const City* c = &world_.cities[size_t(part.of)];
             switch (part.n) {
             case 0: return Source{&c->name, "the name of city " + in_quotes(c->id)};
             case 1: return Source{&c->currency, "the currency of city " + in_quotes(c->id)};
@@ -473,31 +405,10 @@ private:
                 return Source{&c->sites[site].name, "the name of site " + std::to_string(site) + " of city " + in_quotes(c->id)};
             }
             }
-        case PartKind::route_name: {
-            if (!c || part.n >= c->routes.size()) return std::nullopt;
-            auto it = cities_.find(c->routes[part.n]);
-            if (it == cities_.end()) return std::nullopt;
-            return Source{&it->second->name, "the name of city " + in_quotes(it->second->id)};
-        }
-        case PartKind::listed_name: {
-            if (part.n >= world_.cities.size()) return std::nullopt;
-            const City& l = world_.cities[part.n];
-            return Source{&l.name, "the name of city " + in_quotes(l.id)};
-        }
-        case PartKind::other_site: {
-            if (!c) return std::nullopt;
-            unsigned seen = 0;
-            for (size_t i = 0; i < c->sites.size(); ++i) {
-                if (i == s.site) continue;
-                if (seen++ == part.n)
-                    return Source{&c->sites[i].name, "the name of site " + std::to_string(i) + " of city " + in_quotes(c->id)};
-            }
-            return std::nullopt;
         }
         case PartKind::kind_text: {
-            const SiteKind* k = s.kind;
-            if (part.of >= 0) k = size_t(part.of) < world_.kinds.size() ? &world_.kinds[size_t(part.of)] : nullptr;
-            if (!k) return std::nullopt;
+            if (part.of < 0 || size_t(part.of) >= world_.kinds.size()) return std::nullopt;
+            const SiteKind* k = &world_.kinds[size_t(part.of)];
             const std::string of = " of site kind " + in_quotes(k->id);
             switch (part.n) {
             case 0: return Source{&k->find, "the find" + of};
@@ -520,7 +431,6 @@ private:
     bool glyphs_of(const Place& place, const Subject& s, const std::string& screen, std::vector<Glyph>& out,
                    std::vector<Source>& sources) {
         for (const Part& part : place.parts) {
-            if (part.only_with_rate && (!s.city || s.city->rate == 0)) continue;
             auto source = resolve(part, s, screen);
             if (!source) return false;
             std::string_view chars = part.kind == PartKind::text ? part.literal
@@ -586,26 +496,19 @@ private:
 
     void page(const Screen& screen, const Subject& s, const std::string& subject) {
         const std::string name = screen.name + (subject.empty() ? "" : " " + subject);
-        std::vector<Place> printed;
-        if (screen.print) {
-            auto m = machine_for(s);
-            if (!m) return;
-            m->game.find_last = screen.finds ? static_cast<uint8_t>(screen.finds - 1) : rules::empty_find_list;
-            m->game.captures[0] = screen.captures;
-            if (screen.arrange) screen.arrange(*m);
-            Recorder out;
-            screen.print(*m, out);
-            printed = out.places();
-        }
+        auto m = machine_for(s);
+        if (!m) return;
+        m->game.find_last = screen.finds ? static_cast<uint8_t>(screen.finds - 1) : rules::empty_find_list;
+        m->game.captures[0] = screen.captures;
+        if (screen.arrange) screen.arrange(*m);
+        Recorder out;
+        screen.print(*m, out);
         Page p;
-        for (const Place& place : screen.print ? printed : screen.places) {
+        for (const Place& place : out.places()) {
             std::vector<Glyph> glyphs;
             std::vector<Source> sources;
             if (!glyphs_of(place, s, screen.name, glyphs, sources)) continue;
-            int row = place.row;
-            if (place.anchor == Anchor::below_sites)
-                row = places::site_item(static_cast<uint8_t>(s.city ? s.city->sites.size() : 1)).row;
-            lay_out(p, place, row, glyphs, sources, name);
+            lay_out(p, place, glyphs, sources, name);
         }
     }
 
@@ -629,15 +532,13 @@ private:
         return nullptr;
     }
 
-    void lay_out(Page& p, const Place& place, int row, const std::vector<Glyph>& glyphs, const std::vector<Source>& sources,
+    void lay_out(Page& p, const Place& place, const std::vector<Glyph>& glyphs, const std::vector<Source>& sources,
                  const std::string& screen) {
         const int me = static_cast<int>(p.places.size()) + 1;
         p.places.push_back(place.what);
-        if (place.anchor != Anchor::cursor) {
-            p.row = row;
-            p.column = place.column;
-            p.wrapped = p.stuck = false;
-        }
+        p.row = place.row;
+        p.column = place.column;
+        p.wrapped = p.stuck = false;
         const int first_row = p.row;
         auto fault = [&](size_t i, Problem problem, const std::string& what) {
             const Source* s = blame(glyphs, sources, i);

@@ -1,7 +1,9 @@
 // The layout check: every message of the world laid out on the game's text
 // console (40 columns by 25 rows, wrapping in the middle of a word, never
-// scrolling) as the rules print it, from the row and column where they put
-// it and with the widest value of every field.
+// scrolling) as the rules print it, with the widest value of every field.
+// Each screen is read from the rules' own code: the functions that print it
+// through rules::ScreenText run on a machine set up for every city, site
+// kind, site and tip, and a recorder takes down what they print where.
 #pragma once
 
 #include "tools/world_sources/diagnostics.h"
