@@ -26,6 +26,12 @@ for f in bin/hideout share/hideout/g0 share/hideout/ra share/applications/io.git
          share/icons/hicolor/256x256/apps/io.github.hideout_game.Hideout.png share/doc/hideout/copyright; do
   [ -e "$installed/$f" ] || fail "the installation lacks $f"
 done
+# The menu entry starts the installed program by its full path, whatever the
+# PATH (Debian's games folder is not in root's), quoted for the spaces.
+entry="$installed/share/applications/io.github.hideout_game.Hideout.desktop"
+exec_line=$(grep '^Exec=' "$entry")
+[ "$exec_line" = "Exec=\"$prefix/bin/hideout\"" ] || fail "the menu entry runs $exec_line, not $prefix/bin/hideout"
+out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate on the installed entry: $out"
 for tool in hideout-data hideout-msg hideout-pic; do
   [ -e "$installed/bin/$tool" ] && fail "$tool is installed without HIDEOUT_INSTALL_TOOLS"
 done
