@@ -15,6 +15,7 @@
 
 #include "app/folders.h"
 #include "app/settings.h"
+#include "host/error_box.h"
 #include "host/headless_host.h"
 #include "host/key_script.h"
 #include "host/recording_host.h"
@@ -256,6 +257,7 @@ int main(int argc, char** argv) {
         settings = app::Settings{};
     } catch (const app::SettingsError& e) {
         std::cerr << "hideout: " << e.what() << "\n";
+        if (!headless && host::errors_unseen()) host::show_error_box(e.what());
         return 2;
     }
     if (*machine_opt) settings.machine = *pc::parse_machine_kind(machine_name);
@@ -273,14 +275,19 @@ int main(int argc, char** argv) {
         if (!data_dir.empty()) {
             if (!app::holds_game_data(data_dir)) {
                 std::cerr << "hideout: " << data_dir << " holds no game data (no readable case data file g0)\n";
+                if (!headless && host::errors_unseen())
+                    host::show_error_box("Hideout finds no game data in " + data_dir + " (no readable case data file g0).");
                 return 2;
             }
             folders.data = absolute(data_dir);
         } else if (auto found = app::first_with_game_data(candidates)) {
             folders.data = *found;
         } else if (!print) {
-            std::cerr << "hideout: cannot find the game's data (the case data file g0) in " << list_of(candidates)
-                      << "; set HIDEOUT_DATA or use --data DIR to say where it is\n";
+            std::string why = "cannot find the game's data (the case data file g0) in " + list_of(candidates) +
+                              "; set HIDEOUT_DATA or use --data DIR to say where it is";
+            std::cerr << "hideout: " << why << "\n";
+            // Started from the desktop's menu, the player sees no standard error.
+            if (!headless && host::errors_unseen()) host::show_error_box("Hideout " + why + ".");
             return 2;
         }
         folders.saves = saves_dir.empty() ? app::player_data_folder(env) : absolute(saves_dir);
@@ -446,6 +453,16 @@ int main(int argc, char** argv) {
             std::cerr << "hideout: cannot write the recording " << record_path << "\n";
             status = 1;
         }
+    }
+    // A game that stopped with a message of its own (the plain monochrome
+    // card has no graphics) also says it in a box when nobody sees the
+    // terminal, once the window is gone.
+    if (!headless && status != 0 && host::errors_unseen()) {
+        std::string said = machine->pc.printed();
+        machine.reset();
+        narrator.reset();
+        front_end.reset();
+        host::show_error_box(said);
     }
     if (output_failed && status == 0) status = 1;
     return status;

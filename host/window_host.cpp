@@ -11,6 +11,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "host/error_box.h"
 #include "host/window_keys.h"
 #include "pc/display.h"
 
@@ -121,6 +122,7 @@ bool WindowHost::open(pc::MachineKind kind) {
 
     auto refuse = [](const char* why) {
         std::fprintf(stderr, "hideout: cannot open a window: %s (try --headless)\n", why);
+        if (errors_unseen()) show_error_box(std::string("Hideout cannot open a window: ") + why + ".");
         return false;
     };
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
