@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,19 @@ Rgb mean_colour(const std::array<int, 4>& count, const std::array<Rgb, 4>& colou
     for (int v = 0; v < 4; ++v)
         for (int k = 0; k < 3; ++k) out[k] += colours[v][k] * count[v] / total;
     return out;
+}
+
+// The pattern the map picture's source fills its oceans with: the last
+// pattern chosen before the fill marked "the oceans".
+uint8_t sea_pattern() {
+    std::ifstream in(std::string(HIDEOUT_SOURCE_DIR) + "/data/pictures/jj.pic");
+    unsigned pattern = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("pattern ", 0) == 0) pattern = static_cast<unsigned>(std::stoul(line.substr(8), nullptr, 0));
+        if (line.rfind("fill ", 0) == 0 && line.find("the oceans") != std::string::npos) return static_cast<uint8_t>(pattern);
+    }
+    ADD_FAILURE() << "no ocean fill in jj.pic";
+    return 0;
 }
 
 struct Place {
