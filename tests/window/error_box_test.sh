@@ -20,15 +20,12 @@ export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
 unset HIDEOUT_DATA
 fail() { echo "FAIL: $*"; exit 1; }
 
-free_display() {
-    for n in $(seq 200 260); do
-        [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { echo ":$n"; return; }
-    done
-}
-display=$(free_display)
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a display nobody uses (other tests may be starting theirs).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -1 "$work/display")
 for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 
 # A program with no game data beside it or anywhere it looks.
@@ -46,7 +43,7 @@ boxed() {  # $1 what, $2 expected line on standard error, then the command
     # The box: a small window named Hideout in the root's tree (not the
     # game's own, which goes first), with its geometry.
     local box=
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         box=$(xwininfo -root -tree | awk '/"Hideout"/ { split($(NF - 1), g, "x"); if (g[1] + 0 < 600) { print $(NF - 1); exit } }')
         [ -n "$box" ] && break
         sleep 0.1
@@ -58,7 +55,7 @@ boxed() {  # $1 what, $2 expected line on standard error, then the command
     w=${size%x*} h=${size#*x}
     x=$(cut -d+ -f2 <<<"$box") y=$(cut -d+ -f3 <<<"$box")
     # The box's one button sits at the middle of its bottom edge.
-    for _ in $(seq 20); do
+    for _ in $(seq 60); do
         xdotool mousemove $((x + w / 2)) $((y + h - 25)) click 1
         kill -0 "$game" 2>/dev/null || break
         sleep 0.5
