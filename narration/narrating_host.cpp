@@ -9,6 +9,7 @@ void NarratingHost::present(const pc::Pc& pc) {
         if (u.interrupt) voice_.stop();
         voice_.say(u);
     }
+    if (voice_.keeps_screen()) voice_.screen(narrator_.whole_screen(pc));
 }
 
 uint8_t NarratingHost::read_key(pc::Pc& pc) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "narration/narrator.h"
 
@@ -15,6 +16,10 @@ public:
     virtual void say(const Utterance& utterance) = 0;
     // Stops what is being said and drops what waits to be said.
     virtual void stop() {}
+    // The whole screen's lines as they are now (after each change), for a
+    // voice that keeps a copy to be browsed or read again.
+    virtual bool keeps_screen() const { return false; }
+    virtual void screen(const std::vector<Utterance>& lines) { (void)lines; }
 };
 
 // Writes each line as it is said, one a line.

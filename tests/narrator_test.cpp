@@ -118,11 +118,14 @@ TEST_F(NarratorTest, TheWholeScreenIsReadFromTheTopInterrupting) {
               (std::vector<Utterance>{{"Welcome, detectives!", true}, {"1, Solo", false}}));
 }
 
-// A voice that keeps what it is told.
+// A voice that keeps what it is told, and the last copy of the screen.
 struct RecordingVoice : narration::Voice {
     std::vector<std::string> said;
+    std::vector<Utterance> shown;
     void say(const Utterance& u) override { said.push_back((u.interrupt ? "!" : "") + u.text); }
     void stop() override { said.push_back("[stop]"); }
+    bool keeps_screen() const override { return true; }
+    void screen(const std::vector<Utterance>& lines) override { shown = lines; }
 };
 
 struct NoKeys : pc::Host {
@@ -150,6 +153,7 @@ TEST(NarratingHost, SpeaksAtEachPictureAndStopsBeforeAnInterruption) {
     text::set_cursor(m, 21, 0);
     text::put_char(m, '>');
     m.pc.bios_key_waiting();
+    EXPECT_EQ(voice.shown, (std::vector<Utterance>{{"North", true}, {"South", false}}));
     host.read_screen();
     EXPECT_EQ(voice.said, (std::vector<std::string>{"North", "South", "[stop]", "!South", "[stop]", "!North",
                                                     "South"}));
