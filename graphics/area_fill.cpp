@@ -140,7 +140,9 @@ private:
 Fill::Run Fill::fill_span(const FillRow& row, int p) {
     // Left: no bound of its own, the black side margins end it; it stops at
     // the screen's left edge at the latest.
-    int left = row.previous_not_white(p - 1) + 1;
+    // Most runs found under another start just after a pixel of another
+    // colour: one look settles those.
+    int left = p > 0 && row.white(p - 1) ? row.previous_not_white(p - 2) + 1 : p;
     // Right: never into the next cell once the cell's byte column is at or
     // beyond window_right, so a run may end inside the first such cell.
     int last_cell = std::max(p >> 3, (m_.picture.window_right + 1) / 2);

@@ -59,17 +59,26 @@ void decode_message(std::span<const uint8_t> bytes, MessageSink& sink) {
 std::span<const uint8_t> area_message(const rules::CaseData& data, uint16_t number) {
     std::span<const uint8_t> bytes(data.bytes);
     size_t at = data.message_directory();
-    // Each message ends with a zero byte: skip `number` of them, eight bytes
-    // at a time while the wanted zero lies further on.
+    // Each message ends with a zero byte: skip `number` of them, 32 bytes at
+    // a time, then eight, while the wanted zero lies further on.
     unsigned left = number;
-    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-    while (left > 0 && at + 8 <= bytes.size()) {
+    // A 1 in each byte of the eight from `from` that is zero, a 0 in the others.
+    auto zero_bytes = [&](size_t from) {
+        constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
         uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        // The top bit of each zero byte, and of no other.
-        uint64_t zeros = ~(((word & low7) + low7) | word | low7);
-        // One bit a byte, summed into the top byte.
-        auto count = static_cast<unsigned>(((zeros >> 7) * 0x0101010101010101ull) >> 56);
+        std::memcpy(&word, bytes.data() + from, 8);
+        return ~(((word & low7) + low7) | word | low7) >> 7;
+    };
+    // The bytes of a word summed into its top byte.
+    auto sum = [](uint64_t per_byte) { return static_cast<unsigned>((per_byte * 0x0101010101010101ull) >> 56); };
+    while (left > 0 && at + 32 <= bytes.size()) {
+        unsigned count = sum(zero_bytes(at) + zero_bytes(at + 8) + zero_bytes(at + 16) + zero_bytes(at + 24));
+        if (count >= left) break;
+        left -= count;
+        at += 32;
+    }
+    while (left > 0 && at + 8 <= bytes.size()) {
+        unsigned count = sum(zero_bytes(at));
         if (count >= left) break;
         left -= count;
         at += 8;
