@@ -43,6 +43,23 @@ TEST(Settings, AFileSetsEveryKeyAndReadsBackAsItWasWritten) {
     EXPECT_EQ(again.window_scale, 0);
 }
 
+TEST(Settings, TheWindowScaleRunsFromZeroToSixteenInTheFileAndOnTheCommandLine) {
+    for (int scale : {0, 1, 16}) {
+        app::Settings s;
+        std::string line = "window-scale = " + std::to_string(scale) + "\n";
+        EXPECT_NO_THROW(app::read_settings(line, "hideout.toml", s)) << scale;
+        EXPECT_EQ(s.window_scale, scale);
+    }
+    testing_support::ScratchFolder home;
+    std::string program = "HOME='" + home.path().string() + "' XDG_CONFIG_HOME='" + home.path().string() + "/config' '" +
+                          testing_support::binary_dir() + "/hideout' --print-config --window-scale ";
+    auto top = testing_support::run_process(program + "16 2>&1");
+    EXPECT_EQ(top.status, 0) << top.output;
+    EXPECT_NE(top.output.find("window-scale = 16\n"), std::string::npos) << top.output;
+    auto beyond = testing_support::run_process(program + "17 2>&1");
+    EXPECT_EQ(beyond.status, 2) << beyond.output;
+}
+
 TEST(Settings, EveryFaultIsOneLineNamingTheFileAndLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"\n\ncolour = 2\n", "my file.toml:3: unknown setting \"colour\""},

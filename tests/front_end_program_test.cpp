@@ -56,6 +56,24 @@ TEST(Recording, PlaysBackToTheSameScreenAndTheSameSaves) {
     EXPECT_NE(text.find("{wait 1234}{esc}"), std::string::npos) << text;
 }
 
+TEST(Recording, AWaitLongerThanAScriptMayHoldIsWrittenAsSeveralThatReplay) {
+    // Thirty million polls at the mode question: more than one {wait} may
+    // hold, so the recording splits them at the largest a script accepts.
+    std::string keys = "x{wait 10000000}{wait 10000000}{wait 10000000}{wait 7}1Ann{enter}{enter}s1";
+    GameFolder played, replayed;
+    auto recording = played.path() / "recording.txt";
+    auto first = run_game(played, keys, "--record " + quoted_path(recording));
+    ASSERT_EQ(first.status, 0) << first.output;
+    auto recorded = bytes_of(recording);
+    std::string text(recorded.begin(), recorded.end());
+    EXPECT_NE(text.find("x{wait 10000000}{wait 10000000}{wait 10000000}{wait 7}1"), std::string::npos) << text;
+
+    auto second = run_game(replayed, text);
+    ASSERT_EQ(second.status, 0) << second.output;
+    ASSERT_TRUE(played.folder.exists("g1"));
+    EXPECT_EQ(replayed.folder.read("g1"), played.folder.read("g1"));
+}
+
 TEST(BadInput, EachFaultGivesOneLineNamingItAndAFailingStatus) {
     GameFolder folder;
     auto dir = folder.path();

@@ -505,6 +505,25 @@ TEST_F(EndToEnd, SaveAndRestoreFromEveryPlaceThatOffersThem) {
     EXPECT_NE(screen("restored").find("You are in Brisk"), std::string::npos) << screen("restored");
 }
 
+TEST_F(EndToEnd, TheStatusScreenShowsTheFundsInTheCitysMoney) {
+    // Amber keeps the home currency (a unit is worth 10); Brisk's rate is 3,
+    // and only there the units follow.
+    for (uint8_t city : {0, 1}) {
+        SCOPED_TRACE(city_names[city]);
+        GamePlan plan(rules::mode_solo, {"Sal"}, {city}, 0x4242, folder);
+        plan.keys += "{esc}" + dump("status");
+        run(plan.keys);
+        std::string name = city_names[city];
+        std::string funds = city == 0 ? "410 crowns" : "123 marks\nthat is 41 units";
+        std::vector<std::string> page =
+            console_rows("You are in " + name + "\n\nThe streets of " + name + " are quiet today.Your money: " + funds);
+        page.resize(19);
+        for (const char* item : {">Summary", " Travel", " Look around", " Arrest Dr.X (3 tries)", " Save the game"})
+            page.push_back(item);
+        expect_page("status", page);
+    }
+}
+
 rules::HighScoreTable table_with(std::initializer_list<std::tuple<size_t, uint16_t, const char*>> entries) {
     rules::HighScoreTable t = rules::built_in_high_scores();
     for (auto [at, score, name] : entries) {

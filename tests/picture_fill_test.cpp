@@ -100,6 +100,21 @@ TEST(PictureFill, ASeedAboveTheWindowTopStillFills) {
     EXPECT_EQ(pixels_of(*m, 0), rectangle(31, 40, 89, 59));
 }
 
+TEST(PictureFill, AFillStopsAtTheWindowsBottomRowWhereverItIsSeeded) {
+    // The window ends at row 45: a fill seeded above it, or on it, paints
+    // row 45 and never row 46 below it.
+    for (int seed_y : {22, 40, 44, 45}) {
+        auto m = graphics_machine();
+        paint_white(*m);
+        Bytes p = outlined_box(30, 20, 90, 60);
+        p.insert(p.end(), {0xF2, 39, 0, 45, 0, 0x60, 80});
+        put_point(p, 0xE0, 50, seed_y);
+        p.push_back(0x00);
+        draw(*m, p);
+        EXPECT_EQ(pixels_of(*m, 0), rectangle(31, 21, 89, 45)) << "seed at row " << seed_y;
+    }
+}
+
 TEST(PictureFill, ABrokenOutlineLeaks) {
     auto m = graphics_machine();
     paint_white(*m);

@@ -171,6 +171,10 @@ TEST_F(SaveFixture, ARecordNoGameCanReachIsRefused) {
         {"name end", "a name that line input cannot give",
          [](rules::GameState& g) { std::memset(g.player_name[1], 'x', 8); }},
         {"empty name", "a name that line input cannot give", [](rules::GameState& g) { g.player_name[1][0] = 0; }},
+        {"an empty name as setup would leave it", "a name that line input cannot give", [](rules::GameState& g) {
+             std::memset(g.player_name[2], ' ', 8);
+             g.player_name[2][0] = 0;  // its zero byte, then seven spaces
+         }},
         {"name of a control key", "a name that line input cannot give",
          [](rules::GameState& g) { g.player_name[0][0] = 0x01; }},
         {"name tail", "a name that line input cannot give", [](rules::GameState& g) { g.player_name[0][5] = 'x'; }},
