@@ -17,13 +17,12 @@
 #include "app/settings.h"
 #include "host/error_box.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
-#include "host/recording_host.h"
 #include "host/window_host.h"
 #include "machine/file_records.h"
 #include "host/speech_voice.h"
 #include "machine/machine.h"
 #include "narration/narrating_host.h"
+#include "pc/key_script.h"
 #include "resident_store.h"
 #include "startup/startup.h"
 #include "support/screen_capture.h"
@@ -154,10 +153,10 @@ std::optional<std::string> script_fault(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read the key script " + path.string();
     try {
-        host::KeyScriptReader reader(in);
+        pc::KeyScriptReader reader(in);
         while (reader.next()) {
         }
-    } catch (const host::ScriptError& e) {
+    } catch (const pc::ScriptError& e) {
         return "key script " + path.string() + ": " + e.message;
     }
     return std::nullopt;
@@ -350,7 +349,7 @@ int main(int argc, char** argv) {
     bool output_failed = false;
 
     if (headless) {
-        std::optional<host::KeyScriptReader> reader;
+        std::optional<pc::KeyScriptReader> reader;
         if (!keys_file.empty()) {
             std::error_code ec;
             if (fs::is_directory(keys_file, ec)) {
@@ -373,8 +372,8 @@ int main(int argc, char** argv) {
             reader.emplace(script_file);
         } else {
             try {
-                host::parse_key_script(keys);
-            } catch (const host::ScriptError& e) {
+                pc::parse_key_script(keys);
+            } catch (const pc::ScriptError& e) {
                 std::cerr << "hideout: key script: " << e.message << "\n";
                 return 2;
             }
@@ -416,14 +415,8 @@ int main(int argc, char** argv) {
         front_end = std::move(window);
     }
 
-    std::unique_ptr<host::RecordingHost> recorder;
     pc::Host* host = front_end.get();
-    if (recording.file) {
-        recorder = std::make_unique<host::RecordingHost>(*front_end, recording.file, record_path);
-        host = recorder.get();
-    }
-
-    // The narrator stands in front of every other host, so it sees the
+    // The narrator stands in front of the front end's host, so it sees the
     // picture as the player does.
     std::unique_ptr<narration::Voice> voice;
     if (settings.narrate == "speech") voice = std::make_unique<host::SpeechVoice>();
@@ -435,18 +428,27 @@ int main(int argc, char** argv) {
     }
 
     auto machine = std::make_unique<Machine>(kind, host);
+    if (narrator) machine->pc.keyboard().add_listener(narrator->listener());
     set_up(*machine);
+    std::optional<pc::KeyScriptRecorder> recorder;
+    if (recording.file) {
+        recorder.emplace(recording.file, [&record_path](int error) {
+            std::cerr << "hideout: cannot write the recording " << record_path << ": " << std::strerror(error) << "\n";
+        });
+        machine->pc.keyboard().add_listener(recorder->listener());
+    }
     int status = 0;
     try {
         status = startup::run_program(*machine);
-    } catch (const host::ScriptError& e) {
+    } catch (const pc::ScriptError& e) {
         std::cerr << "hideout: key script: " << e.message << "\n";
         return 2;
     }
     if (headless_host) headless_host->finish(machine->pc);
     if (recorder) {
-        recorder.reset();  // writes the polls after the last key
-        bool failed = std::ferror(recording.file) != 0;
+        // The polls after the last key, so that the replay ends where this run did.
+        bool failed = !recorder->finish(machine->pc.keyboard().empty_polls());
+        failed = std::ferror(recording.file) != 0 || failed;
         failed = std::fclose(recording.file) != 0 || failed;
         recording.file = nullptr;
         if (failed && status == 0) {

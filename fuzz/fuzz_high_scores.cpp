@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint16_t mode : {rules::mode_solo, rules::mode_team, rules::mode_competitive}) {
         fuzzing::remove_file("hs.bad");
         fuzzing::put_file("hs", input);
-        host::HeadlessHost host(host::parse_key_script("k"));
+        host::HeadlessHost host(pc::parse_key_script("k"));
         Machine m(pc::MachineKind::cga, &host);
         m.pc.files().set_folder(fuzzing::game_folder());
         rules::GameState& g = m.game;

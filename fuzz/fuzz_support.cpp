@@ -6,7 +6,7 @@
 
 #include "graphics/display_geometry.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
+#include "pc/key_script.h"
 #include "resident_store.h"
 #include "startup/startup.h"
 
@@ -56,7 +56,7 @@ void remove_file(const std::string& name) {
 
 int run_game(const std::string& keys, pc::MachineKind kind) {
     for (const char* name : {"g1", "g2", "g3", "hs", "hs.bad"}) remove_file(name);
-    host::HeadlessHost host(host::parse_key_script(keys));
+    host::HeadlessHost host(pc::parse_key_script(keys));
     auto machine = std::make_unique<Machine>(kind, &host);
     machine->pc.files().set_folder(game_folder());
     machine->resident_store = {hideout_resident_store, hideout_resident_store_size};

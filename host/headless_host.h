@@ -6,12 +6,10 @@
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "host/key_script.h"
+#include "pc/key_script.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -25,30 +23,26 @@ struct HeadlessOutputs {
 
 class HeadlessHost : public pc::Host {
 public:
-    explicit HeadlessHost(std::vector<ScriptEvent> script, HeadlessOutputs outputs = {});
-    explicit HeadlessHost(KeyScriptReader script, HeadlessOutputs outputs = {});
+    explicit HeadlessHost(std::vector<pc::ScriptEvent> script, HeadlessOutputs outputs = {});
+    explicit HeadlessHost(pc::KeyScriptReader script, HeadlessOutputs outputs = {});
+    HeadlessHost(HeadlessHost&&) = delete;
+    HeadlessHost& operator=(HeadlessHost&& other);
 
-    bool key_waiting(pc::Pc& pc) override;
-    uint8_t read_key(pc::Pc& pc) override;
+    pc::KeySource* key_source() override { return &player_; }
 
     // A store that failed is said on standard error, the one channel a
     // headless run has for its player.
     void file_not_saved(std::string_view name, std::string_view reason) override;
 
-    bool script_done();
+    bool script_done() { return player_.done(); }
     // Runs the finish output unless the end of the script already did.
     void finish(const pc::Pc& pc);
 
 private:
-    // The event in front, read when needed; nothing at the end of the script.
-    ScriptEvent* front();
-    void pop() { current_.reset(); }
-    void run_dumps(const pc::Pc& pc);
-    [[noreturn]] void end_of_script(const pc::Pc& pc);
+    pc::KeyScriptPlayer::Outputs player_outputs();
 
-    std::function<std::optional<ScriptEvent>()> next_;
-    std::optional<ScriptEvent> current_;
     HeadlessOutputs outputs_;
+    pc::KeyScriptPlayer player_;
     bool finished_ = false;
 };
 

@@ -294,7 +294,7 @@ void WindowHost::handle(const SDL_Event& e) {
             break;
         case WindowCommand::none:
             if (auto key = key_from_press(k.sym, k.scancode, k.mod)) {
-                keys_.push_back(*key);
+                push_key(*key);
                 gave_key = true;
             }
             break;
@@ -308,7 +308,7 @@ void WindowHost::handle(const SDL_Event& e) {
                 picture_stale_ = true;
                 break;
             }
-            for (uint8_t key : keys_from_text(e.text.text)) keys_.push_back(key);
+            for (uint8_t key : keys_from_text(e.text.text)) push_key(key);
         }
         break;
     default: break;
@@ -330,7 +330,6 @@ void WindowHost::present(const pc::Pc& pc) {
     picture_h_ = image.height;
     picture_ = std::move(image.rgb);
     picture_stale_ = true;
-    game_busy_ = true;
     if (now_ms() - last_draw_ms_ >= frame_ms) draw();
 }
 
@@ -362,8 +361,14 @@ void WindowHost::draw() {
     picture_stale_ = false;
 }
 
+// A key the player typed goes to the PC's keyboard, which drops it when its
+// buffer is full, as the BIOS does.
+void WindowHost::push_key(uint8_t key) {
+    if (keyboard_) keyboard_->push(key);
+}
+
 // Events, the picture when it is due, and the end of a notice.
-void WindowHost::service() {
+void WindowHost::tend() {
     pump_events();
     uint64_t now = now_ms();
     if (!notice_.empty() && now >= notice_until_ms_) {
@@ -386,49 +391,29 @@ void WindowHost::wait_for_events(uint64_t limit_ms) {
     int timeout = deadline <= now ? 0 : static_cast<int>(std::min<uint64_t>(deadline - now, 60'000));
     SDL_Event e;
     if (timeout > 0 ? SDL_WaitEventTimeout(&e, timeout) : SDL_PollEvent(&e)) handle(e);
-    service();
+    tend();
     events_seen_ = false;
 }
 
-bool WindowHost::key_waiting(pc::Pc&) {
-    if (poll_credit_ > 0) {
-        --poll_credit_;
-        return false;
-    }
+bool WindowHost::service(pc::Pc& pc) {
+    keyboard_ = &pc.keyboard();
     events_seen_ = false;
-    service();
-    if (!keys_.empty()) return true;
-    if (game_busy_ || events_seen_) {
-        // The game drew or waited since its last poll (the title animation
-        // polls between its drawings), or the window just acted on an
-        // event: answer at once.
-        game_busy_ = false;
-        return false;
-    }
+    tend();
+    return events_seen_;
+}
+
+uint64_t WindowHost::sleep(pc::Pc& pc, unsigned limit_ms) {
+    keyboard_ = &pc.keyboard();
     uint64_t start = now_ms();
-    wait_for_events(max_poll_credit);
-    poll_credit_ = static_cast<unsigned>(std::min<uint64_t>(now_ms() - start, max_poll_credit));
-    if (poll_credit_ > 0) {
-        --poll_credit_;
-        return false;
-    }
-    return !keys_.empty();
+    wait_for_events(limit_ms);
+    return now_ms() - start;
 }
 
-uint8_t WindowHost::read_key(pc::Pc&) {
-    service();
-    while (keys_.empty()) wait_for_events(max_poll_credit);
-    uint8_t key = keys_.front();
-    keys_.pop_front();
-    game_busy_ = true;
-    return key;
-}
-
-void WindowHost::delay(pc::Pc&, unsigned units) {
-    const auto end = Clock::now() + std::chrono::milliseconds(uint64_t{units} * delay_unit_ms);
-    game_busy_ = true;
+void WindowHost::delay(pc::Pc& pc, unsigned units) {
+    keyboard_ = &pc.keyboard();
+    const auto end = Clock::now() + std::chrono::milliseconds(uint64_t{units} * pc::delay_unit_ms);
     for (;;) {
-        service();
+        tend();
         auto now = Clock::now();
         if (now >= end) return;
         auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);

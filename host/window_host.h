@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -72,14 +71,12 @@ public:
     // since the last refresh.
     void present(const pc::Pc& pc) override;
 
-    // One keyboard poll. A poll that finds no key while the game is only
-    // waiting sleeps until the window has something to do (an event, a
-    // picture to show, a title to restore); the polls that the game would
-    // have made meanwhile, one a millisecond, then come back at once, so
-    // the player's timing still counts in the game.
-    bool key_waiting(pc::Pc& pc) override;
-    // Waits until a key comes.
-    uint8_t read_key(pc::Pc& pc) override;
+    // Handles the window's events (keys go into the PC's keyboard), the
+    // picture when it is due and the end of a notice; true when an event came.
+    bool service(pc::Pc& pc) override;
+    // Sleeps until the window has something to do (an event, a picture to
+    // show, a title to restore), at most `limit_ms`.
+    uint64_t sleep(pc::Pc& pc, unsigned limit_ms) override;
     // Lets the picture delay units pass in real time while the window stays
     // responsive; keys pressed meanwhile are queued.
     void delay(pc::Pc& pc, unsigned units) override;
@@ -103,23 +100,22 @@ public:
     // Writes the screenshot files as F12 does; false (with a notice) on failure.
     bool take_screenshot();
 
-    // The real time of one picture delay unit in milliseconds.
-    static constexpr unsigned delay_unit_ms = 73;
     // The shortest time between two refreshes of the window.
     static constexpr unsigned frame_ms = 16;
     // How long a notice stays in the title.
     static constexpr unsigned notice_ms = 4000;
-    // The most polls given back after one sleep.
-    static constexpr unsigned max_poll_credit = 10000;
 
 private:
     void pump_events();
     void handle(const SDL_Event& e);
+    void push_key(uint8_t key);
     // Sleeps until an event or the next moment the window must act, at most
     // `limit_ms`; handles the events that came.
     void wait_for_events(uint64_t limit_ms);
     uint64_t next_deadline() const;
-    void service();
+    void tend();
+    // The keyboard of the PC the window serves right now.
+    pc::Keyboard* keyboard_ = nullptr;
     void draw();
     void toggle_fullscreen();
     void update_title();
@@ -131,7 +127,6 @@ private:
     SDL_Texture* texture_ = nullptr;
     bool sdl_started_ = false;
 
-    std::deque<uint8_t> keys_;
     // The last key press gave its key itself: text input that follows it
     // belongs to the same press and is dropped.
     bool press_gave_key_ = false;
@@ -144,10 +139,6 @@ private:
     uint64_t last_draw_ms_ = 0;
     uint64_t frames_drawn_ = 0;
 
-    // The game did something (drew, delayed) since the last poll: it is not
-    // just waiting for a key, so the poll must not sleep.
-    bool game_busy_ = true;
-    unsigned poll_credit_ = 0;
     bool events_seen_ = false;  // the last service() handled an event
 
     bool help_shown_ = false;

@@ -12,12 +12,6 @@ void NarratingHost::present(const pc::Pc& pc) {
     if (voice_.keeps_screen()) voice_.screen(narrator_.whole_screen(pc));
 }
 
-uint8_t NarratingHost::read_key(pc::Pc& pc) {
-    uint8_t key = inner_.read_key(pc);
-    narrator_.key_read(key);
-    return key;
-}
-
 void NarratingHost::read_screen() {
     if (!pc_) return;
     voice_.stop();

@@ -1,7 +1,7 @@
 // A host that narrates: it stands between the PC and the front end's own
 // host, hands every call on, and after each new picture says what changed
 // on the screen through a Voice. Any front end gets narration by wrapping
-// its host in one.
+// its host in one and adding its listener() to the PC's keyboard.
 #pragma once
 
 #include "narration/narrator.h"
@@ -15,14 +15,20 @@ public:
     NarratingHost(pc::Host& inner, Voice& voice) : inner_(inner), voice_(voice) {}
 
     void present(const pc::Pc& pc) override;
-    bool key_waiting(pc::Pc& pc) override { return inner_.key_waiting(pc); }
-    uint8_t read_key(pc::Pc& pc) override;
+    bool service(pc::Pc& pc) override { return inner_.service(pc); }
+    uint64_t sleep(pc::Pc& pc, unsigned limit_ms) override { return inner_.sleep(pc, limit_ms); }
+    pc::KeySource* key_source() override { return inner_.key_source(); }
     void delay(pc::Pc& pc, unsigned units) override { inner_.delay(pc, units); }
     void file_saved(std::string_view name) override { inner_.file_saved(name); }
     void file_not_saved(std::string_view name, std::string_view reason) override {
         inner_.file_not_saved(name, reason);
     }
 
+    // To be told of every key the game reads (pc.keyboard().add_listener):
+    // keys the game ignores are not spoken.
+    pc::KeyListener listener() {
+        return [this](uint8_t key, uint64_t) { narrator_.key_read(key); };
+    }
     // Says the whole screen again, from the top, interrupting.
     void read_screen();
     // Stops what is being said.

@@ -123,25 +123,28 @@ uint8_t Pc::model_byte() const {
 void Pc::present_if_changed() {
     if (!host_ || presented_generation_ == video_generation_) return;
     presented_generation_ = video_generation_;
+    keyboard_.mark_busy();
     host_->present(*this);
 }
 
 bool Pc::bios_key_waiting() {
     ++key_polls_;
-    if (!host_) return false;
     present_if_changed();
-    return host_->key_waiting(*this);
+    return keyboard_.poll(*this, host_);
 }
 
 uint8_t Pc::bios_read_key() {
-    if (!host_) dos_terminate(0);
     present_if_changed();
-    return host_->read_key(*this);
+    auto key = keyboard_.read(*this, host_);
+    // Without a host and a key, nothing would ever come.
+    if (!key) dos_terminate(0);
+    return *key;
 }
 
 void Pc::delay(unsigned units) {
     if (!host_) return;
     present_if_changed();
+    keyboard_.mark_busy();
     host_->delay(*this, units);
 }
 

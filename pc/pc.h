@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/bios_keyboard.h"
 #include "pc/dos_files.h"
 #include "pc/text_cells.h"
 
@@ -35,7 +36,9 @@ struct ProgramExit {
 class Pc;
 
 // What the front end supplies behind the BIOS keyboard, the passing of real
-// time and the monitor. A machine without a host has no keys and no clock.
+// time and the monitor (pc/bios_keyboard.h says how keys come in). A machine
+// without a host has no clock, and no keys but those pushed into its
+// keyboard.
 //
 // The PC calls present() whenever the game waits (a keyboard test, a key read,
 // a picture delay) and the picture has changed since the last call, just
@@ -46,12 +49,17 @@ public:
     virtual ~Host() = default;
     // The picture changed: show pc::displayed_image(pc).
     virtual void present(const Pc& pc) { (void)pc; }
-    // BIOS keyboard test (int 16h, function 01h): is a key waiting?
-    virtual bool key_waiting(Pc& pc) = 0;
-    // BIOS keyboard read (int 16h, function 00h): the ASCII code of the next
-    // key, 0 for keys without one. Blocks until a key is there.
-    virtual uint8_t read_key(Pc& pc) = 0;
-    // Real time passing for `units` picture delay units (about 73 ms each).
+    // At a keyboard poll: take in what came (push keys into pc.keyboard()).
+    // True when the front end acted on something, so that the poll answers
+    // at once instead of sleeping.
+    virtual bool service(Pc& pc) { (void)pc; return false; }
+    // The game waits for a key and nothing happened since its last poll:
+    // sleep until a key was pushed or the front end has something to do, at
+    // most `limit_ms`, taking in what came. Returns the milliseconds slept.
+    virtual uint64_t sleep(Pc& pc, unsigned limit_ms) { (void)pc; (void)limit_ms; return 0; }
+    // Keys that answer every poll themselves (a key script), or nothing.
+    virtual KeySource* key_source() { return nullptr; }
+    // Real time passing for `units` picture delay units (delay_unit_ms each).
     virtual void delay(Pc& pc, unsigned units) { (void)pc; (void)units; }
     // A file of the DOS folder was written whole and now holds its new
     // bytes (a save, the high scores): a front end may tell the player.
@@ -122,7 +130,8 @@ public:
     // The machine model byte in the BIOS ROM at F000:FFFE.
     uint8_t model_byte() const;
 
-    // BIOS keyboard services (int 16h). Without a host no key ever waits.
+    // BIOS keyboard services (int 16h), on the keyboard's buffer.
+    Keyboard& keyboard() { return keyboard_; }
     bool bios_key_waiting();
     uint8_t bios_read_key();
     uint64_t key_polls() const { return key_polls_; }
@@ -161,6 +170,7 @@ private:
     // Hands the picture to the host when it changed since it was last shown.
     void present_if_changed();
 
+    Keyboard keyboard_;
     uint64_t key_polls_ = 0;
     uint64_t presented_generation_ = ~uint64_t{0};
     DosFiles files_;

@@ -3,15 +3,15 @@
 #include <sstream>
 #include <string>
 
-#include "host/key_script.h"
+#include "pc/key_script.h"
 
 namespace {
 
-using host::ScriptEvent;
+using pc::ScriptEvent;
 
 std::vector<uint8_t> keys_of(const std::string& script) {
     std::vector<uint8_t> keys;
-    for (const auto& e : host::parse_key_script(script)) {
+    for (const auto& e : pc::parse_key_script(script)) {
         EXPECT_EQ(e.kind, ScriptEvent::Kind::key) << script;
         keys.push_back(e.key);
     }
@@ -42,7 +42,7 @@ TEST(KeyScript, EveryNamedKeyAndEscape) {
 }
 
 TEST(KeyScript, WaitsAndDumps) {
-    auto events = host::parse_key_script("a{wait 3}{wait 0}{dump shots/one}b");
+    auto events = pc::parse_key_script("a{wait 3}{wait 0}{dump shots/one}b");
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[1].kind, ScriptEvent::Kind::wait);
     EXPECT_EQ(events[1].polls, 3u);
@@ -72,9 +72,9 @@ TEST(KeyScript, AMalformedNameIsAnErrorThatSaysWhat) {
     };
     for (const auto& [script, message] : cases) {
         try {
-            host::parse_key_script(script);
+            pc::parse_key_script(script);
             ADD_FAILURE() << script << " was accepted";
-        } catch (const host::ScriptError& e) {
+        } catch (const pc::ScriptError& e) {
             EXPECT_NE(e.message.find(message), std::string::npos) << script << ": " << e.message;
         }
     }
@@ -92,8 +92,8 @@ std::string events_shown(const std::vector<ScriptEvent>& events) {
 
 std::string error_of(const std::string& script) {
     try {
-        host::parse_key_script(script);
-    } catch (const host::ScriptError& e) {
+        pc::parse_key_script(script);
+    } catch (const pc::ScriptError& e) {
         return e.message;
     }
     return "";
@@ -117,7 +117,7 @@ TEST(KeyScript, MalformedEscapesNameTheirPosition) {
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(c.script), c.message) << c.script.substr(0, 30);
     // The bound itself is allowed.
-    EXPECT_EQ(events_shown(host::parse_key_script("{wait 10000000}")), "<10000000>");
+    EXPECT_EQ(events_shown(pc::parse_key_script("{wait 10000000}")), "<10000000>");
 }
 
 TEST(KeyScript, AStreamIsReadInPiecesWithEscapesAcrossTheirEdges) {
@@ -128,24 +128,24 @@ TEST(KeyScript, AStreamIsReadInPiecesWithEscapesAcrossTheirEdges) {
         expected += "ab\r{<3>[p/q r]~";
     }
     std::istringstream in(script);
-    host::KeyScriptReader reader(in);
+    pc::KeyScriptReader reader(in);
     std::vector<ScriptEvent> events;
     while (auto e = reader.next()) events.push_back(std::move(*e));
     EXPECT_EQ(events_shown(events), expected);
-    EXPECT_EQ(events_shown(host::parse_key_script(script)), expected);
+    EXPECT_EQ(events_shown(pc::parse_key_script(script)), expected);
 }
 
 TEST(KeyScript, EveryKeyWrittenByARecordingReadsBackAsItself) {
     std::string script;
-    for (int k = 0; k < 256; ++k) script += host::key_script_text(static_cast<uint8_t>(k));
-    auto events = host::parse_key_script(script);
+    for (int k = 0; k < 256; ++k) script += pc::key_script_text(static_cast<uint8_t>(k));
+    auto events = pc::parse_key_script(script);
     ASSERT_EQ(events.size(), 256u);
     for (int k = 0; k < 256; ++k) {
         EXPECT_EQ(events[static_cast<size_t>(k)].kind, ScriptEvent::Kind::key);
         EXPECT_EQ(events[static_cast<size_t>(k)].key, k);
     }
-    EXPECT_EQ(host::key_script_text('\n'), "{ctrl-j}");  // never a line end, which is layout
-    EXPECT_EQ(host::key_script_text(0x0D), "{enter}");
+    EXPECT_EQ(pc::key_script_text('\n'), "{ctrl-j}");  // never a line end, which is layout
+    EXPECT_EQ(pc::key_script_text(0x0D), "{enter}");
 }
 
 }  // namespace

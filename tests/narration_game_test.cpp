@@ -100,6 +100,7 @@ TEST(NarratedGame, WhatIsSaidIsTheScreensTextAtEveryStep) {
     voice.pc = &t.m().pc;
     narration::NarratingHost narrating(t.host, voice);
     t.m().pc.set_host(&narrating);
+    t.m().pc.keyboard().add_listener(narrating.listener());
     try {
         startup::run_program(t.m());
     } catch (const pc::ProgramExit&) {

@@ -129,8 +129,6 @@ struct RecordingVoice : narration::Voice {
 };
 
 struct NoKeys : pc::Host {
-    bool key_waiting(pc::Pc&) override { return false; }
-    uint8_t read_key(pc::Pc&) override { return 0; }
     void file_saved(std::string_view name) override { files.push_back(std::string(name)); }
     void file_not_saved(std::string_view name, std::string_view reason) override {
         files.push_back(std::string(name) + ": " + std::string(reason));

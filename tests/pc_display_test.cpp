@@ -15,8 +15,10 @@ using pc::MachineKind;
 struct CountingHost : pc::Host {
     unsigned presents = 0;
     void present(const pc::Pc&) override { ++presents; }
-    bool key_waiting(pc::Pc&) override { return true; }
-    uint8_t read_key(pc::Pc&) override { return 'k'; }
+    bool service(pc::Pc& pc) override {
+        if (pc.keyboard().buffer().empty()) pc.keyboard().push('k');
+        return false;
+    }
 };
 
 TEST(Present, ComesAtEveryKindOfWaitOnlyWhenThePictureChanged) {

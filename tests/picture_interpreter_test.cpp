@@ -78,8 +78,6 @@ TEST(PictureInterpreter, ArgumentsThatChangeNothing) {
 
 struct DelayRecorder : pc::Host {
     std::vector<unsigned> delays;
-    bool key_waiting(pc::Pc&) override { return false; }
-    uint8_t read_key(pc::Pc&) override { return 0; }
     void delay(pc::Pc&, unsigned units) override { delays.push_back(units); }
 };
 

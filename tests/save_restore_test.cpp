@@ -325,14 +325,16 @@ TEST_F(SaveFixture, RecordsThatPlayMakesAreAccepted) {
 class RandomPlayer : public pc::Host {
 public:
     RandomPlayer(TestMachine& t, uint32_t seed, unsigned keys) : t_(t), state_(seed), left_(keys) {}
-    bool key_waiting(pc::Pc&) override { return true; }
-    uint8_t read_key(pc::Pc&) override {
+    // A key is always waiting: each one is typed as the last is read.
+    bool service(pc::Pc& pc) override {
+        if (!pc.keyboard().buffer().empty()) return false;
         check_slots();
         if (left_-- == 0) throw pc::ProgramExit{0};
         static const uint8_t keys[] = {'\r', '\r', '\r', '\r', '\r', '\r', ' ', ' ', ' ', ' ', ' ', ' ', 0x1B, 0x1B,
                                        '1', '2', '3', '1', '2', '3', 's', 'S', 'y', 'y', 'n', 'a'};
         state_ = state_ * 1103515245u + 12345u;
-        return keys[(state_ >> 16) % sizeof keys];
+        pc.keyboard().push(keys[(state_ >> 16) % sizeof keys]);
+        return false;
     }
     unsigned saves = 0, saves_with_a_rival_retired = 0;
     std::array<unsigned, 3> saves_by_mode{};

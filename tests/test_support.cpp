@@ -60,12 +60,12 @@ host::HeadlessOutputs dump_outputs() {
 }  // namespace
 
 TestMachine::TestMachine(const std::string& keys, pc::MachineKind kind)
-    : host(host::parse_key_script(keys), dump_outputs()), machine(std::make_unique<Machine>(kind, &host)) {
+    : host(pc::parse_key_script(keys), dump_outputs()), machine(std::make_unique<Machine>(kind, &host)) {
     machine->pc.files().set_folder(folder.path());
 }
 
 void TestMachine::set_keys(const std::string& keys) {
-    host = host::HeadlessHost(host::parse_key_script(keys), dump_outputs());
+    host = host::HeadlessHost(pc::parse_key_script(keys), dump_outputs());
 }
 
 ProcessResult run_process(const std::string& command) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/headless_host.h"
-#include "host/key_script.h"
+#include "pc/key_script.h"
 #include "machine/machine.h"
 
 namespace testing_support {

@@ -169,7 +169,7 @@ protected:
     }
     std::vector<uint8_t> drain() {
         std::vector<uint8_t> keys;
-        while (window->key_waiting(machine->pc)) keys.push_back(window->read_key(machine->pc));
+        while (machine->pc.bios_key_waiting()) keys.push_back(machine->pc.bios_read_key());
         return keys;
     }
     testing_support::ScratchFolder shots;
@@ -189,12 +189,21 @@ TEST_F(WindowHostTest, EachPressGivesOneKeyInOrder) {
     EXPECT_EQ(drain(), (std::vector<uint8_t>{'H', 0x0D, 0x03, ' ', ' '}));
 }
 
+TEST_F(WindowHostTest, KeysPressedWhileTheGameIsBusyBeyondFifteenAreDropped) {
+    // Sixteen presses come in while the game draws; the BIOS keeps fifteen.
+    const std::string typed = "abcdefghijklmnop";
+    for (char c : typed) push_text(std::string(1, c).c_str());
+    window->delay(machine->pc, 1);
+    std::vector<uint8_t> kept(typed.begin(), typed.end() - 1);
+    EXPECT_EQ(drain(), kept);
+}
+
 TEST_F(WindowHostTest, AltEnterSwitchesFullScreenWithoutAKey) {
     push_press(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
-    EXPECT_FALSE(window->key_waiting(machine->pc));
+    EXPECT_FALSE(machine->pc.bios_key_waiting());
     EXPECT_TRUE(window->fullscreen());
     push_press(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
-    EXPECT_FALSE(window->key_waiting(machine->pc));
+    EXPECT_FALSE(machine->pc.bios_key_waiting());
     EXPECT_FALSE(window->fullscreen());
 }
 
@@ -203,7 +212,7 @@ TEST_F(WindowHostTest, DelayTakesRealTimeAndKeepsKeys) {
     auto start = std::chrono::steady_clock::now();
     window->delay(machine->pc, 2);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_GE(ms.count(), 2 * host::WindowHost::delay_unit_ms);
+    EXPECT_GE(ms.count(), 2 * pc::delay_unit_ms);
     EXPECT_EQ(drain(), std::vector<uint8_t>{'q'});
 }
 
@@ -212,7 +221,7 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgram) {
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
     try {
-        window->key_waiting(machine->pc);
+        machine->pc.bios_key_waiting();
         FAIL() << "no exit";
     } catch (const pc::ProgramExit& exit) {
         EXPECT_EQ(exit.status, 0);

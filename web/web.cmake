@@ -19,10 +19,6 @@ endforeach()
 hideout_folder_library(hideout_web web PUBLIC hideout_pc)
 target_compile_options(hideout_web PRIVATE -fexceptions)
 
-# Key scripts, as the headless front end reads them.
-add_library(hideout_web_keys STATIC ${CMAKE_SOURCE_DIR}/host/key_script.cpp)
-hideout_folder_view(hideout_web_keys host)
-
 # The messages' names, as the native build wrote them for the rules.
 add_library(hideout_message_names INTERFACE)
 target_include_directories(hideout_message_names INTERFACE ${HIDEOUT_NATIVE_BUILD}/generated/message_names)
@@ -55,7 +51,7 @@ add_custom_target(hideout_web_icons ALL DEPENDS ${icon_copies})
 add_executable(hideout ${CMAKE_SOURCE_DIR}/web/app/main.cpp)
 hideout_folder_view(hideout web/app)
 target_compile_options(hideout PRIVATE -fexceptions)
-target_link_libraries(hideout PRIVATE hideout_startup hideout_web hideout_web_keys hideout_resident)
+target_link_libraries(hideout PRIVATE hideout_startup hideout_web hideout_resident)
 add_dependencies(hideout hideout_web_data)
 set_target_properties(hideout PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${HIDEOUT_SITE_DIR}
   LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)

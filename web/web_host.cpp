@@ -7,17 +7,16 @@
 
 #include "pc/display.h"
 
-// The page's side (index.html) keeps the keys in `Hideout.keys` and shows the
-// picture; these are the few calls between the two.
+// The page's side (index.html) queues its keys in `Hideout.keys` and shows
+// the picture; these are the few calls between the two.
 
 // Draws an RGBA picture of w by h pixels on the page's canvas.
 EM_JS(void, hideout_page_show, (const uint8_t* rgba, int w, int h), {
     Hideout.show(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h);
 });
 
-EM_JS(int, hideout_page_key_count, (), { return Hideout.keys.length; });
-
-EM_JS(int, hideout_page_take_key, (), { return Hideout.keys.length ? Hideout.keys.shift() : 0; });
+// The next key the page queued, or -1.
+EM_JS(int, hideout_page_take_key, (), { return Hideout.keys.length ? Hideout.keys.shift() : -1; });
 
 // Sleeps until the page has a key; at once when one is already there.
 EM_JS(void, hideout_page_wait_for_key, (), {
@@ -31,8 +30,6 @@ EM_JS(void, hideout_page_not_saved, (const char* name, const char* reason), {
 
 namespace web {
 
-WebHost::WebHost(std::vector<ScriptStep> script) : script_(script.begin(), script.end()) {}
-
 void WebHost::present(const pc::Pc& pc) {
     pc::Image image = pc::displayed_image(pc);
     size_t pixels = static_cast<size_t>(image.width) * image.height;
@@ -44,56 +41,41 @@ void WebHost::present(const pc::Pc& pc) {
     hideout_page_show(rgba_.data(), image.width, image.height);
 }
 
-void WebHost::rest(const pc::Pc& pc) {
+bool WebHost::take_page_keys(pc::Pc& pc) {
+    bool any = false;
+    // Every key the page queued is typed now; a full buffer drops the rest.
+    for (int key; (key = hideout_page_take_key()) >= 0; any = true) pc.keyboard().push(static_cast<uint8_t>(key));
+    return any;
+}
+
+bool WebHost::service(pc::Pc& pc) {
     // Something was drawn or a delay passed since the last poll: the game is
-    // animating between polls (the title), so give the page a turn and go on.
+    // animating between polls (the title), so give the page a turn.
     bool busy = pc.video_generation() != seen_generation_ || delayed_;
     seen_generation_ = pc.video_generation();
     delayed_ = false;
-    if (busy) {
-        emscripten_sleep(1);
-        return;
-    }
+    if (busy) emscripten_sleep(1);
+    take_page_keys(pc);
+    return false;
+}
+
+uint64_t WebHost::sleep(pc::Pc& pc, unsigned) {
     // Nothing changes until a key comes.
     if (idle_hook_) idle_hook_();
     double start = hideout_page_now();
     hideout_page_wait_for_key();
-    quiet_polls_ = polls_for_wait(hideout_page_now() - start);
-}
-
-bool WebHost::key_waiting(pc::Pc& pc) {
-    while (!script_.empty()) {
-        ScriptStep& step = script_.front();
-        if (step.is_key) return true;
-        if (step.polls > 0) {
-            --step.polls;
-            return false;
-        }
-        script_.pop_front();
-    }
-    if (hideout_page_key_count() > 0) {
-        if (quiet_polls_ == 0) return true;
-        --quiet_polls_;
-        return false;
-    }
-    rest(pc);
-    return false;
-}
-
-uint8_t WebHost::read_key(pc::Pc& pc) {
-    while (!key_waiting(pc)) {
-    }
-    if (!script_.empty()) {
-        uint8_t key = script_.front().key;
-        script_.pop_front();
-        return key;
-    }
-    return static_cast<uint8_t>(hideout_page_take_key());
+    double slept = hideout_page_now() - start;
+    take_page_keys(pc);
+    return slept > 0 ? static_cast<uint64_t>(slept) : 0;
 }
 
 void WebHost::delay(pc::Pc&, unsigned units) {
     delayed_ = true;
-    emscripten_sleep(units * delay_unit_ms);
+    emscripten_sleep(units * pc::delay_unit_ms);
+}
+
+void WebHost::file_saved(std::string_view name) {
+    if (saved_hook_) saved_hook_(name);
 }
 
 void WebHost::file_not_saved(std::string_view name, std::string_view reason) {

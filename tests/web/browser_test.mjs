@@ -1,5 +1,5 @@
 // The browser edition in Debian's chromium, headless: the page shows the
-// title; a key script plays to the travel screen with the same pixels as the
+// title; sixteen keys at once lose the sixteenth; a key script plays to the travel screen with the same pixels as the
 // native program's screenshot of the same script, on every card; a save
 // survives a reload; uploads are checked; a browser without WebAssembly or
 // without storage is told so. Prints the size and time figures.
@@ -222,6 +222,24 @@ try {
     await tap(13);
     check(sameImage(await canvasImage(page), nativeScreenshot("cga", travelScript)),
           "keys, touch buttons and the text field play to the same travel screen");
+    await page.close();
+  }
+
+  // Sixteen keys that come while the game is busy: the BIOS keeps fifteen,
+  // the sixteenth (Enter) is lost; the next Enter is taken.
+  {
+    const page = await newPage(browser);
+    await page.goto(`${origin}/?machine=cga`);
+    await page.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 10000 });
+    await pressKeys(page, ["x"]);
+    await page.evaluate(() => { for (let i = 0; i < 15; i++) Hideout.press(32); Hideout.press(13); });
+    await page.waitForFunction(() => Hideout.waiting && Hideout.keys.length === 0, { timeout: 10000 });
+    const spaces = "{space}".repeat(15);
+    check(sameImage(await canvasImage(page), nativeScreenshot("cga", "x" + spaces)),
+          "of sixteen keys pressed at once the game reads fifteen");
+    await pressKeys(page, ["Enter"]);
+    check(sameImage(await canvasImage(page), nativeScreenshot("cga", "x" + spaces + "{enter}")),
+          "the next key is read after the sixteenth was dropped");
     await page.close();
   }
 

@@ -9,19 +9,15 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "host/key_script.h"
 #include "machine/file_records.h"
 #include "machine/game_records.h"
 #include "machine/machine.h"
+#include "pc/key_script.h"
 #include "resident_store.h"
 #include "rules/save_restore.h"
 #include "startup/startup.h"
@@ -51,66 +47,39 @@ std::string page_setting(const char* name) {
     return value;
 }
 
-// What the player's folder holds: each regular file's name and bytes.
-using FolderImage = std::map<std::string, std::vector<uint8_t>>;
-
-FolderImage image_of(const std::filesystem::path& folder) {
-    FolderImage image;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code kind;
-        if (!std::filesystem::is_regular_file(it->symlink_status(kind))) continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        image[it->path().filename().string()].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return image;
-}
-
-// Tells the page to keep the player's folder whenever the game has changed
-// it. The files are small, and looked at only when the game goes to sleep
-// for a key, right after any store it made.
+// Tells the page to keep the player's folder once the game has written one of
+// its files, when the game next goes to sleep for a key (right after the
+// store) and when the program ends.
 class Keeper {
 public:
-    void start() { seen_ = image_of(store_folder); }
+    void saved() { changed_ = true; }
     void keep_changes() {
-        FolderImage now = image_of(store_folder);
-        if (now == seen_) return;
-        seen_ = std::move(now);
+        if (!changed_) return;
+        changed_ = false;
         hideout_page_kept();
     }
 
 private:
-    FolderImage seen_;
+    bool changed_ = false;
 };
 
 Keeper keeper;
-constexpr unsigned max_script_wait = 10'000'000;
 Machine* running = nullptr;
 
-std::optional<std::vector<web::ScriptStep>> script_steps(const std::string& script, std::string& error) {
-    std::vector<web::ScriptStep> steps;
+// The key script of the address, checked whole before the game starts.
+std::optional<std::vector<pc::ScriptEvent>> script_events(const std::string& script, std::string& error) {
     try {
-        for (const auto& e : host::parse_key_script(script)) {
-            if (e.kind == host::ScriptEvent::Kind::key) steps.push_back({true, e.key, 0});
-            else if (e.kind == host::ScriptEvent::Kind::wait) {
-                // The polls of a wait run without giving the page a turn.
-                if (e.polls > max_script_wait) {
-                    error = "key script: {wait " + std::to_string(e.polls) + "} is more than " +
-                            std::to_string(max_script_wait) + " polls";
-                    return std::nullopt;
-                }
-                steps.push_back({false, 0, e.polls});
-            }
-            else {
+        std::vector<pc::ScriptEvent> events = pc::parse_key_script(script);
+        for (const auto& e : events)
+            if (e.kind == pc::ScriptEvent::Kind::dump) {
                 error = "key script: {dump} writes files and has no use in the browser";
                 return std::nullopt;
             }
-        }
-    } catch (const host::ScriptError& e) {
+        return events;
+    } catch (const pc::ScriptError& e) {
         error = "key script: " + e.message;
         return std::nullopt;
     }
-    return steps;
 }
 
 }  // namespace
@@ -143,20 +112,23 @@ EMSCRIPTEN_KEEPALIVE const char* hideout_check_save(const uint8_t* bytes, size_t
 int main() {
     auto kind = pc::parse_machine_kind(page_setting("machine")).value_or(pc::MachineKind::cga);
     std::string error;
-    auto script = script_steps(page_setting("keys"), error);
+    auto script = script_events(page_setting("keys"), error);
     if (!script) {
         hideout_page_ended(2, error.c_str());
         return 2;
     }
-    keeper.start();
-    web::WebHost host(std::move(*script));
+    web::WebHost host;
     host.on_idle([] { keeper.keep_changes(); });
+    host.on_saved([](std::string_view) { keeper.saved(); });
+    // The script plays first; when it runs out, the page's keys count.
+    pc::KeyScriptPlayer player(std::move(*script));
     int status = 1;
     std::string message;
     try {
         auto machine = std::make_unique<Machine>(kind, &host);
         machine->pc.files().set_folders(game_folder, store_folder, files::player_file_names());
         machine->resident_store = {hideout_resident_store, hideout_resident_store_size};
+        machine->pc.keyboard().play(&player);
         running = machine.get();
         status = startup::run_program(*machine);
         message = machine->pc.printed();

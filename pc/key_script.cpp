@@ -1,9 +1,13 @@
-#include "host/key_script.h"
+#include "pc/key_script.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <sstream>
 
-namespace host {
+#include "pc/pc.h"
+
+namespace pc {
 
 namespace {
 
@@ -150,4 +154,105 @@ std::string key_script_text(uint8_t key) {
     return std::string("{x") + digits[key >> 4] + digits[key & 15] + "}";
 }
 
-}  // namespace host
+std::string key_script_waits(uint64_t empty_polls) {
+    std::string out;
+    while (empty_polls > 0) {
+        uint64_t n = std::min<uint64_t>(empty_polls, max_wait_polls);
+        out += "{wait " + std::to_string(n) + "}";
+        empty_polls -= n;
+    }
+    return out;
+}
+
+std::string key_script_words(uint8_t key, uint64_t empty_polls) {
+    std::string out = key_script_waits(empty_polls) + key_script_text(key);
+    // A line a choice keeps the file easy to read and to edit.
+    if (key == 0x0D) out += "\n";
+    return out;
+}
+
+KeyScriptPlayer::KeyScriptPlayer(KeyScriptReader script, Outputs outputs)
+    : reader_(std::make_unique<KeyScriptReader>(std::move(script))), outputs_(std::move(outputs)), closed_(true) {}
+
+KeyScriptPlayer::KeyScriptPlayer(std::vector<ScriptEvent> script, Outputs outputs)
+    : fed_(std::make_move_iterator(script.begin()), std::make_move_iterator(script.end())),
+      outputs_(std::move(outputs)),
+      closed_(true) {}
+
+void KeyScriptPlayer::add(std::string_view words) {
+    KeyScriptReader reader{std::string(words)};
+    while (auto event = reader.next()) fed_.push_back(std::move(*event));
+}
+
+ScriptEvent* KeyScriptPlayer::front() {
+    if (!current_) {
+        if (reader_) current_ = reader_->next();
+        if (!current_ && !fed_.empty()) {
+            current_ = std::move(fed_.front());
+            fed_.pop_front();
+        }
+    }
+    return current_ ? &*current_ : nullptr;
+}
+
+bool KeyScriptPlayer::done() { return front() == nullptr; }
+
+KeySource::Answer KeyScriptPlayer::poll(Pc& pc) {
+    for (;;) {
+        ScriptEvent* next = front();
+        if (!next) {
+            if (!closed_) return Answer::not_yet;
+            if (outputs_.end) outputs_.end(pc);
+            return Answer::ended;
+        }
+        switch (next->kind) {
+        case ScriptEvent::Kind::key: return Answer::key;
+        case ScriptEvent::Kind::dump:
+            if (outputs_.dump) outputs_.dump(pc, next->path);
+            current_.reset();
+            break;
+        case ScriptEvent::Kind::wait:
+            if (next->polls == 0) {
+                current_.reset();
+                break;
+            }
+            --next->polls;
+            return Answer::no_key;
+        }
+    }
+}
+
+uint8_t KeyScriptPlayer::take() {
+    uint8_t key = current_ ? current_->key : 0;
+    current_.reset();
+    return key;
+}
+
+KeyScriptRecorder::KeyScriptRecorder(std::FILE* out, std::function<void(int)> failed)
+    : out_(out), failed_(std::move(failed)) {}
+
+bool KeyScriptRecorder::write(const std::string& text) {
+    if (broken_) return false;
+    if (text.empty()) return true;
+    bool ok = std::fwrite(text.data(), 1, text.size(), out_) == text.size();
+    ok = std::fflush(out_) == 0 && ok;
+    if (!ok) {
+        broken_ = true;
+        if (failed_) failed_(errno);
+    }
+    return ok;
+}
+
+KeyListener KeyScriptRecorder::listener() {
+    return [this](uint8_t key, uint64_t empty_polls) {
+        if (!write(key_script_words(key, empty_polls))) throw ProgramExit{1};
+    };
+}
+
+bool KeyScriptRecorder::finish(uint64_t trailing_empty_polls) {
+    std::string waits = key_script_waits(trailing_empty_polls);
+    if (!waits.empty()) waits += "\n";
+    return write(waits) && !broken_;
+}
+
+}  // namespace pc
