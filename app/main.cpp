@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "app/folders.h"
+#include "app/game_texts.h"
 #include "app/settings.h"
 #include "host/error_box.h"
 #include "host/headless_host.h"
@@ -302,6 +303,7 @@ int main(int argc, char** argv) {
         if (folders.single) {
             files.set_folder(folders.data);
         } else {
+            files.set_saves_lost_line(app::saves_lost_line);
             files.set_folders(folders.data, folders.saves, files::player_file_names());
             if (auto why = files.saves_folder_problem()) files.warn_saves_lost(*why);
         }
@@ -406,6 +408,9 @@ int main(int argc, char** argv) {
         options.window_scale = settings.window_scale;
         options.renderer = settings.renderer == "accelerated" ? host::Renderer::accelerated : host::Renderer::software;
         options.help_font = &text::console_font_bits;
+        options.help_lines = app::help_page();
+        options.saved_notice = app::notice_for_saved_file;
+        options.unsaved_notice = app::notice_for_unsaved_file;
         options.screenshot_folder = app::screenshot_folder(env);
         options.write_png = [](int w, int h, const std::vector<uint8_t>& rgb, const fs::path& path) {
             return support::write_png(pc::Image{w, h, rgb}, path);

@@ -4,37 +4,6 @@
 
 namespace host {
 
-const std::vector<std::string>& help_lines() {
-    static const std::vector<std::string> lines = {
-        "",
-        "              HOW TO PLAY",
-        "",
-        " Space, Down, Right  move the > mark",
-        " Enter               take that line",
-        " 1 to 6              pick by number",
-        " Y, N                answer yes or no",
-        " Escape              the field report",
-        " S, R                save or restore",
-        " Backspace           mend a name",
-        "",
-        " Map: the cities of the world; yours is",
-        "  marked, and so is the next stop under",
-        "  the > mark. Each hop is a turn.",
-        " Sites: tips, agents to nab, and finds",
-        "  where a capture buys landmark letters.",
-        " Field report: money, case notes, and",
-        "  the arrest: three tries a case.",
-        " Score: rewards, arrest and letter",
-        "  bonuses, money and captures left,",
-        "  less a charge for every round.",
-        "",
-        " F1 help   F12 screenshot",
-        " Alt+Enter full screen",
-        "       Any key closes this page",
-    };
-    return lines;
-}
-
 void draw_help(int width, int height, std::span<uint8_t> rgb, const HelpFont& font,
                std::span<const std::string> lines) {
     if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * height * 3) return;

@@ -14,11 +14,8 @@ namespace host {
 // Glyphs for the codes 0x20 to 0x7F: 8 rows of 8 pixels, bit 7 leftmost.
 using HelpFont = std::array<std::array<uint8_t, 8>, 96>;
 
-// The page: up to 40 columns and 25 rows of text, every key of the game and
-// of the window, what the screens are for and how scoring works.
-const std::vector<std::string>& help_lines();
-
-// The picture dimmed, with the page on a dark panel over it, in the glyphs
+// The picture dimmed, with the page (`lines`, up to 40 columns and 25 rows,
+// which the program's entry supplies) on a dark panel over it, in the glyphs
 // of `font`. On the Hercules card's 720-pixel lines each glyph pixel is two
 // pixels wide, as the game's own text is.
 // `rgb` holds width * height pixels of three bytes, rows top to bottom.

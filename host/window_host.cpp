@@ -72,21 +72,6 @@ bool window_manager_present(SDL_Window* window) {
 
 }  // namespace
 
-std::string notice_for_saved_file(std::string_view name) {
-    if (name.size() == 2 && name[0] == 'g' && name[1] >= '1' && name[1] <= '3')
-        return std::string("Saved to slot ") + name[1];
-    if (name == "hs") return "High scores saved";
-    return {};
-}
-
-std::string notice_for_unsaved_file(std::string_view name, std::string_view reason) {
-    std::string what;
-    if (name.size() == 2 && name[0] == 'g' && name[1] >= '1' && name[1] <= '3') what = std::string("slot ") + name[1];
-    else if (name == "hs") what = "the high scores";
-    else what = std::string(name);
-    return "Could not save " + what + ": " + std::string(reason);
-}
-
 ScreenshotNames screenshot_names(const std::filesystem::path& folder, std::string_view stamp) {
     std::string base = "hideout-" + std::string(stamp);
     return {folder / (base + ".png"), folder / (base + "-4x3.png")};
@@ -184,12 +169,12 @@ void WindowHost::notify(std::string text) {
 }
 
 void WindowHost::file_saved(std::string_view name) {
-    std::string notice = notice_for_saved_file(name);
+    std::string notice = options_.saved_notice ? options_.saved_notice(name) : std::string();
     if (!notice.empty()) notify(std::move(notice));
 }
 
 void WindowHost::file_not_saved(std::string_view name, std::string_view reason) {
-    notify(notice_for_unsaved_file(name, reason));
+    if (options_.unsaved_notice) notify(options_.unsaved_notice(name, reason));
 }
 
 void WindowHost::toggle_fullscreen() {
@@ -339,7 +324,7 @@ void WindowHost::draw() {
     const std::vector<uint8_t>* rgb = &picture_;
     if (help_shown_ && options_.help_font) {
         shown = picture_;
-        draw_help(picture_w_, picture_h_, shown, *options_.help_font, help_lines());
+        draw_help(picture_w_, picture_h_, shown, *options_.help_font, options_.help_lines);
         rgb = &shown;
     }
     size_t pixels = static_cast<size_t>(picture_w_) * picture_h_;

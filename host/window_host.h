@@ -34,16 +34,15 @@ struct WindowOptions {
     // Writes a PNG of an RGB picture; F12 does nothing without it.
     std::function<bool(int width, int height, const std::vector<uint8_t>& rgb, const std::filesystem::path& path)>
         write_png;
-    // The glyphs of the F1 page; without them F1 does nothing.
+    // The F1 page and its glyphs; without the glyphs F1 does nothing.
     const HelpFont* help_font = nullptr;
+    std::vector<std::string> help_lines;
+    // The notice the title shows for a moment after the game wrote the file
+    // `name`; empty for none.
+    std::function<std::string(std::string_view name)> saved_notice;
+    // The notice after a store of the file `name` failed, for `reason`.
+    std::function<std::string(std::string_view name, std::string_view reason)> unsaved_notice;
 };
-
-// The window title for a moment after the game wrote one of its files, or
-// nothing for files the player need not hear of.
-std::string notice_for_saved_file(std::string_view name);
-// The window title for a moment after a store of one of its files failed:
-// "Could not save slot 1: read-only file".
-std::string notice_for_unsaved_file(std::string_view name, std::string_view reason);
 
 // Names the two screenshot files of one moment: the card's pixels, and the
 // same picture stretched to the monitor's 4:3 shape.

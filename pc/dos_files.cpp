@@ -196,7 +196,8 @@ std::optional<std::string> DosFiles::saves_folder_problem() const {
 void DosFiles::warn_saves_lost(const std::string& why) {
     if (saves_warned_) return;
     saves_warned_ = true;
-    std::fprintf(stderr, "hideout: saves and high scores will not be kept: %s\n", why.c_str());
+    std::string line = saves_lost_line_ ? saves_lost_line_(why) : "the files written will not be kept: " + why;
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 bool make_private_folders(const std::filesystem::path& folder, std::string* why) {

@@ -59,10 +59,12 @@ public:
     // Why the saves folder cannot be made or written, if it cannot; nothing
     // is made. Always empty with one folder.
     std::optional<std::string> saves_folder_problem() const;
-    // Says once on standard error that saves and high scores will not be
-    // kept, and why; later calls, and failures to make the folder, say
-    // nothing more.
+    // Says once on standard error that the files written to the saves folder
+    // will not be kept, and why, in the line `saves_lost_line` makes (the
+    // program's entry gives its own); later calls, and failures to make the
+    // folder, say nothing more.
     void warn_saves_lost(const std::string& why);
+    void set_saves_lost_line(std::function<std::string(const std::string& why)> line) { saves_lost_line_ = std::move(line); }
 
     // Function 3Dh, access mode 2: open an existing file for reading and writing.
     std::optional<uint16_t> open(std::string_view name);
@@ -122,6 +124,7 @@ private:
     std::vector<std::string> written_;   // the names that live in saves_folder_
     bool split_ = false;                 // two folders: make saves_folder_ on the first write
     bool saves_warned_ = false;
+    std::function<std::string(const std::string&)> saves_lost_line_;
     std::vector<std::string> allowed_;
     std::array<int, 8> fds_;
     std::function<void(std::string_view)> saved_;

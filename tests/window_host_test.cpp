@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/game_texts.h"
 #include "host/window_host.h"
 #include "host/window_keys.h"
 #include "host/window_layout.h"
@@ -126,6 +127,9 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         host::WindowOptions options;
         options.help_font = &text::console_font_bits;
+        options.help_lines = app::help_page();
+        options.saved_notice = app::notice_for_saved_file;
+        options.unsaved_notice = app::notice_for_unsaved_file;
         options.screenshot_folder = shots.path() / "Hideout";
         options.write_png = [](int w, int h, const std::vector<uint8_t>& rgb, const std::filesystem::path& path) {
             return support::write_png(pc::Image{w, h, rgb}, path);
@@ -260,17 +264,17 @@ TEST_F(WindowHostTest, HelpPageCoversThePictureButNeverCardMemory) {
 TEST(HelpPage, IsDrawnOverADimmedPictureWithinItsBounds) {
     for (Size card : {Size{320, 200}, Size{720, 348}}) {
         std::vector<uint8_t> rgb(static_cast<size_t>(card.w) * card.h * 3, 0xAA);
-        host::draw_help(card.w, card.h, rgb, text::console_font_bits, host::help_lines());
+        host::draw_help(card.w, card.h, rgb, text::console_font_bits, app::help_page());
         // The page fills the colour card's 40 by 25 cells; on the wider
         // monochrome screen the picture shows around it, dimmed.
         EXPECT_EQ(rgb[0], card.w == 720 ? 0xAA / 4 : 0) << card.w;
         EXPECT_EQ(rgb[2], card.w == 720 ? 0xAA / 4 : 0x40) << card.w;
         EXPECT_EQ(std::count(rgb.begin(), rgb.end(), 0xAA), 0);
     }
-    for (const auto& line : host::help_lines()) EXPECT_LE(line.size(), 40u) << line;
-    EXPECT_LE(host::help_lines().size(), 25u);
+    for (const auto& line : app::help_page()) EXPECT_LE(line.size(), 40u) << line;
+    EXPECT_LE(app::help_page().size(), 25u);
     std::vector<uint8_t> small(3 * 10);
-    host::draw_help(10, 1, small, text::console_font_bits, host::help_lines());  // too small: no harm done
+    host::draw_help(10, 1, small, text::console_font_bits, app::help_page());  // too small: no harm done
 }
 
 TEST_F(WindowHostTest, F12WritesTheCardPictureAndA4To3Copy) {
@@ -311,8 +315,8 @@ TEST_F(WindowHostTest, TheTitleSaysWhenASaveOrTheScoresAreWritten) {
     files.write(*handle, bytes);
     ASSERT_TRUE(files.commit(*handle, "g2"));
     EXPECT_EQ(window->title(), "Hideout - Saved to slot 2");
-    EXPECT_EQ(host::notice_for_saved_file("hs"), "High scores saved");
-    EXPECT_EQ(host::notice_for_saved_file("g0"), "");
+    EXPECT_EQ(app::notice_for_saved_file("hs"), "High scores saved");
+    EXPECT_EQ(app::notice_for_saved_file("g0"), "");
 
     // A store that fails says so, and why; the old file stays.
     std::filesystem::create_directory(shots.path() / "g1");
@@ -321,7 +325,7 @@ TEST_F(WindowHostTest, TheTitleSaysWhenASaveOrTheScoresAreWritten) {
     files.write(*handle, bytes);
     EXPECT_FALSE(files.commit(*handle, "g1"));
     EXPECT_EQ(window->title(), "Hideout - Could not save slot 1: a folder is in its place");
-    EXPECT_EQ(host::notice_for_unsaved_file("hs", "disk full"), "Could not save the high scores: disk full");
+    EXPECT_EQ(app::notice_for_unsaved_file("hs", "disk full"), "Could not save the high scores: disk full");
 }
 
 TEST_F(WindowHostTest, AWaitingGameSleepsAndGetsItsPollsBack) {
