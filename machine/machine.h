@@ -1,7 +1,14 @@
 // The whole machine: the PC stand-in and every record of the game, owned by
 // one object so that a test can make a fresh one. This folder holds only the
-// records and what they hold at power-on; the functions over them live in
-// their subsystems (files/, text/, graphics/, rules/).
+// records and what they hold at power-on (the colour pattern tables, the
+// built-in high scores, the game's file list); the functions over them live
+// in their subsystems, and nothing is global but constant tables:
+//   graphics_records.h   geometry, the pen and window, patterns, picture memory  graphics/
+//   text_records.h       the console's cursor, the line buffer, message state    text/
+//   file_records.h       the one file request, the game's file list              files/
+//   game_records.h       GameState (the 484 bytes of a save), CaseData ("g0")    rules/
+//   rules_records.h      the working values of a turn                            rules/
+//   high_score_records.h the high-score tables, in the layout of "hs"            rules/
 #pragma once
 
 #include <cstdint>
