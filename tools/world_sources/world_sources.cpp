@@ -123,7 +123,10 @@ public:
         auto lat = optional_number("lat", -90, 90);
         auto lon = optional_number("lon", -180, 180);
         if (lat && lon) return Place{*lat, *lon};
-        if (lat || lon) d_.error(here(), prefix() + "lat and lon go together: give both or neither");
+        if (lat || lon) {
+            const toml::node* given = table_.get(lat ? "lat" : "lon");
+            d_.error(given ? at(*given) : here(), prefix() + "lat and lon go together: give both or neither");
+        }
         return std::nullopt;
     }
 
