@@ -102,16 +102,25 @@ void fill_window(Machine& m) {
     // video memory could otherwise be taken to change it.
     const DisplayGeometry g = m.geometry;
     const uint8_t bitmaps[2] = {bitmap_byte(m.patterns, s.even_row_bitmap), bitmap_byte(m.patterns, s.odd_row_bitmap)};
+    // Each bitmap as 16 bytes, made once: a row of 16 bytes or more takes
+    // 16 a store, the last store ending at the row's last byte.
+    uint8_t sixteen[2][16];
+    std::memset(sixteen[0], bitmaps[0], 16);
+    std::memset(sixteen[1], bitmaps[1], 16);
     const unsigned top = s.window_top, bottom = s.window_bottom;
     for (unsigned r = top; r <= bottom; ++r) {
         // The row as locate_row finds it: scan lines take the bitmaps in turn.
         uint16_t scan_line = static_cast<uint16_t>(r + g.row_origin);
-        uint8_t bitmap = bitmaps[scan_line & 1];
+        unsigned parity = scan_line & 1;
         size_t start = g.clamped_row_address(scan_line) + left;
-        if (start + length <= 0x10000) {
-            set_bytes(video + start, bitmap, length);  // the usual case: the run does not wrap
+        if (start + length > 0x10000) {  // never on the cards' rows, but the arithmetic allows it
+            for (size_t c = 0; c < length; ++c) video[static_cast<uint16_t>(start + c)] = bitmaps[parity];
+        } else if (length < 16) {
+            set_bytes(video + start, bitmaps[parity], length);
         } else {
-            for (size_t c = 0; c < length; ++c) video[static_cast<uint16_t>(start + c)] = bitmap;
+            uint8_t* row = video + start;
+            for (size_t i = 0; i + 16 < length; i += 16) std::memcpy(row + i, sixteen[parity], 16);
+            std::memcpy(row + length - 16, sixteen[parity], 16);
         }
     }
 }
