@@ -5,7 +5,7 @@
 # Usage: full_screen_test.sh BUILD-DIR
 set -euo pipefail
 build=$(realpath "$1")
-for tool in Xvfb xdotool xwininfo import convert compare openbox; do
+for tool in Xvfb xdotool xwininfo xprop import convert compare openbox; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup installs it)"; exit 77; }
 done
 work=$(mktemp -d)
@@ -18,6 +18,9 @@ trap cleanup EXIT
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_PICTURES_DIR=$work/pictures
 cp -r "$build/game" "$work/game"
 fail() { echo "FAIL: $*"; exit 1; }
+# An X client that takes longer than this is stuck (a grab held by another
+# client): it is stopped, and the step tries again.
+x() { timeout 20 "$@" 2>/dev/null; }
 
 # The mode menu as the card shows it.
 "$build/hideout" --headless --dir "$work/game" --keys x --screenshot "$work/card.png"
@@ -30,49 +33,69 @@ matches_card() {  # $1 capture, $2 geometry WxH+X+Y of the picture
     [ "${differ%% *}" -le 320 ] 2>/dev/null  # a pixel in 200 may fall on a scaling seam
 }
 
-free_display() {
-    for n in $(seq 200 260); do
-        [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { echo ":$n"; return; }
-    done
-}
+# Waits up to twenty seconds for a command to succeed (a loaded machine is slow).
+eventually() { for _ in $(seq 100); do "$@" && return 0; sleep 0.2; done; return 1; }
 
 for run in none:software openbox:software none:accelerated; do
     manager=${run%%:*} renderer=${run##*:}
-    display=$(free_display)
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a display nobody uses: other copies of this test, and other
+    # tests, may be starting theirs at the same moment.
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     pids+=($!)
-    export DISPLAY=$display
-    for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+    started() { [ -s "$work/display" ]; }
+    eventually started || fail "Xvfb did not start"
+    export DISPLAY=:$(head -1 "$work/display")
+    serving() { x xwininfo -root >/dev/null; }
+    eventually serving || fail "Xvfb on $DISPLAY does not answer"
     if [ "$manager" = openbox ]; then
         openbox >/dev/null 2>&1 &
         pids+=($!)
-        sleep 1
+        managed() { x xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+        eventually managed || fail "openbox did not start"
     fi
-    "$build/hideout" --dir "$work/game" --renderer "$renderer" >/dev/null 2>&1 &
+    "$build/hideout" --dir "$work/game" --renderer "$renderer" >"$work/game.log" 2>&1 &
     game=$!
     pids+=($game)
+    # Whether the game has ended (a zombie until it is waited for).
+    ended() { [ ! -e "/proc/$game" ] || [ "$(awk '{ print $3 }' "/proc/$game/stat" 2>/dev/null)" = Z ]; }
     window=
-    for _ in $(seq 100); do window=$(xdotool search --name '^Hideout' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
-    [ -n "$window" ] || fail "$manager, $renderer: no window"
-    sleep 0.5
-    xdotool key --window "$window" space
-    size_of() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
-    # Waits up to ten seconds for a command to succeed (a loaded machine is slow).
-    eventually() { for _ in $(seq 50); do "$@" && return 0; sleep 0.2; done; return 1; }
-    shows_card() { import -window "$1" "$work/shot.png" 2>/dev/null && matches_card "$work/shot.png" "$2"; }
+    found() {
+        ! ended || fail "$manager, $renderer: the game ended: $(cat "$work/game.log")"
+        window=$(x xdotool search --onlyvisible --name '^Hideout' | head -1) && [ -n "$window" ]
+    }
+    eventually found || fail "$manager, $renderer: no window"
+    size_of() { x xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+    # The window's rectangle on the screen, WxH+X+Y.
+    place_of() {
+        x xwininfo -id "$window" |
+            awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+                 /Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h "+" x "+" y }'
+    }
+    # The screen is captured whole and the window cut out of it: asked for a
+    # window by its id, import looks the id up in the window tree, and when
+    # that races with the window manager it falls back to waiting for a
+    # mouse click, holding the X server, and everything stops.
+    shows_card() { x import -silent -window root "$work/shot.png" && matches_card "$work/shot.png" "$1"; }
+    shows_window() { local place; place=$(place_of) && shows_card "$place"; }
+    # The title takes a key once the game reads them; a key sent before that
+    # is dropped, so Space goes again until the mode menu shows (it ignores Space).
+    press_until_menu() { x xdotool key --window "$window" space; shows_window; }
     size=$(size_of)
-    eventually shows_card "$window" "$size+0+0" || fail "$manager, $renderer: the window does not show the mode menu"
+    eventually press_until_menu || fail "$manager, $renderer: the window does not show the mode menu"
 
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
-    xdotool key --window "$window" alt+Return
+    x xdotool windowactivate --sync "$window" || x xdotool windowfocus "$window" || true
+    x xdotool key --window "$window" alt+Return
     is_size() { [ "$(size_of)" = "$1" ]; }
     eventually is_size 1024x768 || fail "$manager, $renderer: full screen is $(size_of), not the screen's 1024x768"
-    eventually shows_card root 1024x768+0+0 || fail "$manager, $renderer: the full-screen picture is not the card's, scaled"
+    eventually shows_card 1024x768+0+0 || fail "$manager, $renderer: the full-screen picture is not the card's, scaled"
 
-    xdotool key --window "$window" alt+Return
+    x xdotool key --window "$window" alt+Return
     eventually is_size "$size" || fail "$manager, $renderer: back in the window it is $(size_of), not $size"
     # The window is 4:3 at its first size: the picture fills it.
-    eventually shows_card "$window" "$size+0+0" || fail "$manager, $renderer: the picture back in the window is not the card's"
-    kill "$game"; wait "$game" 2>/dev/null || true
+    eventually shows_window || fail "$manager, $renderer: the picture back in the window is not the card's"
+    kill "$game"
+    eventually ended || fail "$manager, $renderer: the game does not end when it is told to"
+    wait "$game" 2>/dev/null || true
     echo "ok   $manager, $renderer renderer: full screen and back, the picture right at once"
 done
