@@ -345,6 +345,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::unique_ptr<narration::NarratingHost> narrator;  // made once the front end is
     std::unique_ptr<pc::Host> front_end;
     host::HeadlessHost* headless_host = nullptr;
     std::ifstream script_file;
@@ -403,6 +404,8 @@ int main(int argc, char** argv) {
         front_end = std::move(h);
     } else {
         host::WindowOptions options;
+        options.read_screen = [&narrator] { if (narrator) narrator->read_screen(); };
+        options.stop_speech = [&narrator] { if (narrator) narrator->stop_speech(); };
         options.integer_scale = settings.integer_scale;
         options.full_screen = settings.full_screen;
         options.window_scale = settings.window_scale;
@@ -426,7 +429,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<narration::Voice> voice;
     if (settings.narrate == "speech") voice = std::make_unique<host::SpeechVoice>();
     else if (settings.narrate == "print") voice = std::make_unique<narration::PrintVoice>();
-    std::unique_ptr<narration::NarratingHost> narrator;
     if (voice) {
         narrator = std::make_unique<narration::NarratingHost>(*host, *voice);
         host = narrator.get();

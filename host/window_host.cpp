@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "host/error_box.h"
+#include "host/notice_overlay.h"
 #include "host/window_keys.h"
 #include "pc/display.h"
 
@@ -92,6 +93,7 @@ std::vector<uint8_t> stretched(int width, int height, const std::vector<uint8_t>
 WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {}
 
 WindowHost::~WindowHost() {
+    for (auto& [id, pad] : controllers_) SDL_GameControllerClose(pad);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -120,6 +122,9 @@ bool WindowHost::open(pc::MachineKind kind) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return refuse(SDL_GetError());
+    // Game controllers, plugged in now or later: each comes as an event.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "hideout: no game controllers: %s\n", SDL_GetError());
     sdl_started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (is_stand_in_driver(driver) && !driver_asked_for(driver))
@@ -162,9 +167,31 @@ void WindowHost::update_title() {
     if (window_) SDL_SetWindowTitle(window_, title().c_str());
 }
 
+void WindowHost::command(WindowCommand command) {
+    switch (command) {
+    case WindowCommand::help:
+        if (options_.help_font) {
+            help_shown_ = true;
+            picture_stale_ = true;
+        }
+        break;
+    case WindowCommand::read_screen:
+        if (options_.read_screen) options_.read_screen();
+        break;
+    case WindowCommand::stop_speech:
+        if (options_.stop_speech) options_.stop_speech();
+        break;
+    case WindowCommand::fullscreen: toggle_fullscreen(); break;
+    case WindowCommand::screenshot: take_screenshot(); break;
+    case WindowCommand::none: break;
+    }
+}
+
 void WindowHost::notify(std::string text) {
     notice_ = std::move(text);
     notice_until_ms_ = now_ms() + notice_ms;
+    overlay_until_ms_ = notice_.empty() ? 0 : now_ms() + notice_overlay_ms;
+    picture_stale_ = true;
     update_title();
 }
 
@@ -277,6 +304,11 @@ void WindowHost::handle(const SDL_Event& e) {
             if (!e.key.repeat) take_screenshot();
             gave_key = true;
             break;
+        case WindowCommand::read_screen:
+        case WindowCommand::stop_speech:
+            if (!e.key.repeat) this->command(command);
+            gave_key = true;
+            break;
         case WindowCommand::none:
             if (auto key = key_from_press(k.sym, k.scancode, k.mod)) {
                 push_key(*key);
@@ -286,6 +318,48 @@ void WindowHost::handle(const SDL_Event& e) {
         }
         break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+            int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            bool known = false;
+            for (auto& [open_id, open_pad] : controllers_) known = known || open_id == id;
+            if (known) SDL_GameControllerClose(pad);  // already open: SDL lent the same one again
+            else controllers_.emplace_back(id, pad);
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        for (size_t i = 0; i < controllers_.size(); ++i)
+            if (controllers_[i].first == e.cdevice.which) {
+                SDL_GameControllerClose(controllers_[i].second);
+                controllers_.erase(controllers_.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN: {
+        PadPress press = pad_button(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+        if (help_shown_) {
+            // Any button closes the page, and goes no further.
+            help_shown_ = false;
+            picture_stale_ = true;
+        } else if (press.key) {
+            push_key(*press.key);
+        } else {
+            command(press.command);
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+        if (help_shown_) {
+            help_shown_ = false;
+            picture_stale_ = true;
+        } else if (auto key = key_from_click(e.button.button)) {
+            push_key(*key);
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        // Each notch of the wheel, either way, moves the mark once.
+        if (!help_shown_ && e.wheel.y != 0) push_key(' ');
+        break;
     case SDL_TEXTINPUT:
         if (!press_gave_key_) {
             if (help_shown_) {
@@ -318,13 +392,22 @@ void WindowHost::present(const pc::Pc& pc) {
     if (now_ms() - last_draw_ms_ >= frame_ms) draw();
 }
 
+std::vector<uint8_t> WindowHost::shown_picture() const {
+    std::vector<uint8_t> shown = picture_;
+    if (help_shown_ && options_.help_font) {
+        draw_help(picture_w_, picture_h_, shown, *options_.help_font, options_.help_lines);
+    } else if (options_.help_font && !notice_.empty() && now_ms() < overlay_until_ms_) {
+        draw_notice(picture_w_, picture_h_, shown, *options_.help_font, notice_);
+    }
+    return shown;
+}
+
 void WindowHost::draw() {
     if (!renderer_ || !texture_) return;
     std::vector<uint8_t> shown;
     const std::vector<uint8_t>* rgb = &picture_;
-    if (help_shown_ && options_.help_font) {
-        shown = picture_;
-        draw_help(picture_w_, picture_h_, shown, *options_.help_font, options_.help_lines);
+    if ((help_shown_ || (!notice_.empty() && now_ms() < overlay_until_ms_)) && options_.help_font) {
+        shown = shown_picture();
         rgb = &shown;
     }
     size_t pixels = static_cast<size_t>(picture_w_) * picture_h_;
@@ -360,6 +443,10 @@ void WindowHost::tend() {
         notice_.clear();
         update_title();
     }
+    if (overlay_until_ms_ && now >= overlay_until_ms_) {
+        overlay_until_ms_ = 0;
+        picture_stale_ = true;
+    }
     if (picture_stale_ && now - last_draw_ms_ >= frame_ms) draw();
 }
 
@@ -367,6 +454,7 @@ uint64_t WindowHost::next_deadline() const {
     uint64_t deadline = UINT64_MAX;
     if (picture_stale_) deadline = last_draw_ms_ + frame_ms;
     if (!notice_.empty()) deadline = std::min(deadline, notice_until_ms_);
+    if (overlay_until_ms_) deadline = std::min(deadline, overlay_until_ms_);
     return deadline;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/help_overlay.h"
+#include "host/window_keys.h"
 #include "host/window_layout.h"
 #include "pc/pc.h"
 
@@ -42,6 +43,10 @@ struct WindowOptions {
     std::function<std::string(std::string_view name)> saved_notice;
     // The notice after a store of the file `name` failed, for `reason`.
     std::function<std::string(std::string_view name, std::string_view reason)> unsaved_notice;
+    // F2 (or a controller's Back) reads the screen again; F3 (or the right
+    // stick's button) stops the speech. Nothing without a narrator.
+    std::function<void()> read_screen;
+    std::function<void()> stop_speech;
 };
 
 // Names the two screenshot files of one moment: the card's pixels, and the
@@ -103,6 +108,13 @@ public:
     static constexpr unsigned frame_ms = 16;
     // How long a notice stays in the title.
     static constexpr unsigned notice_ms = 4000;
+    // How long a notice lies over the picture.
+    static constexpr unsigned notice_overlay_ms = 2000;
+    // Game controllers open now, for tests.
+    size_t controllers() const { return controllers_.size(); }
+    // The picture as the window shows it now (the card's, with the help
+    // page or a notice over it), for tests.
+    std::vector<uint8_t> shown_picture() const;
 
 private:
     void pump_events();
@@ -149,6 +161,10 @@ private:
 
     std::string notice_;
     uint64_t notice_until_ms_ = 0;
+    uint64_t overlay_until_ms_ = 0;  // the notice lies over the picture until then
+    void command(WindowCommand command);
+    // Game controllers plugged in, by their joystick instance id.
+    std::vector<std::pair<int32_t, SDL_GameController*>> controllers_;
     ScreenshotNames last_screenshot_;
 };
 

@@ -69,7 +69,35 @@ WindowCommand window_command(SDL_Keycode sym, uint16_t mod) {
     if (is_fullscreen_toggle(sym, mod)) return WindowCommand::fullscreen;
     if (sym == SDLK_F1) return WindowCommand::help;
     if (sym == SDLK_F12) return WindowCommand::screenshot;
+    if (sym == SDLK_F2) return WindowCommand::read_screen;
+    if (sym == SDLK_F3) return WindowCommand::stop_speech;
     return WindowCommand::none;
+}
+
+PadPress pad_button(SDL_GameControllerButton button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return {uint8_t{' '}};
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return {uint8_t{'A'}};
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return {uint8_t{0x08}};
+    case SDL_CONTROLLER_BUTTON_A: return {uint8_t{0x0D}};
+    case SDL_CONTROLLER_BUTTON_B: return {uint8_t{0x1B}};
+    case SDL_CONTROLLER_BUTTON_X: return {uint8_t{'1'}};
+    case SDL_CONTROLLER_BUTTON_Y: return {uint8_t{'Y'}};
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return {uint8_t{'N'}};
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return {uint8_t{'S'}};
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return {uint8_t{'R'}};
+    case SDL_CONTROLLER_BUTTON_START: return {std::nullopt, WindowCommand::help};
+    case SDL_CONTROLLER_BUTTON_BACK: return {std::nullopt, WindowCommand::read_screen};
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return {std::nullopt, WindowCommand::stop_speech};
+    default: return {};
+    }
+}
+
+std::optional<uint8_t> key_from_click(uint8_t sdl_button) {
+    if (sdl_button == SDL_BUTTON_LEFT) return uint8_t{0x0D};
+    if (sdl_button == SDL_BUTTON_RIGHT) return uint8_t{' '};
+    return std::nullopt;
 }
 
 }  // namespace host

@@ -29,7 +29,25 @@ std::vector<uint8_t> keys_from_text(std::string_view utf8);
 bool is_fullscreen_toggle(SDL_Keycode sym, uint16_t mod);
 
 // The keys that the window itself answers; the game never sees them.
-enum class WindowCommand { none, fullscreen, help, screenshot };
+// F2 reads the screen again and F3 stops the narrator's speech.
+enum class WindowCommand { none, fullscreen, help, screenshot, read_screen, stop_speech };
 WindowCommand window_command(SDL_Keycode sym, uint16_t mod);
+
+// A game controller's button: the key it gives, or what the window does.
+// The D-pad's down and right move the mark (Space), its up types the letter
+// A (for a name) and its left takes a letter back (Backspace); A chooses
+// (Enter), B is Escape, X gives 1 (the first answer of a numbered question),
+// Y and the left shoulder answer yes and no, the right shoulder saves (S) and
+// the left stick's button restores (R); Start opens the help page, Back reads
+// the screen again and the right stick's button stops the speech.
+struct PadPress {
+    std::optional<uint8_t> key;
+    WindowCommand command = WindowCommand::none;
+};
+PadPress pad_button(SDL_GameControllerButton button);
+
+// A mouse or a finger alone: a click on the picture chooses (Enter), a
+// right-click moves the mark (Space); the wheel moves it too.
+std::optional<uint8_t> key_from_click(uint8_t sdl_button);
 
 }  // namespace host

@@ -16,7 +16,7 @@ foreach(target hideout_pc hideout_machine hideout_files hideout_text hideout_gra
 endforeach()
 
 # The front end knows only the PC.
-hideout_folder_library(hideout_web web PUBLIC hideout_pc)
+hideout_folder_library(hideout_web web PUBLIC hideout_pc hideout_narration)
 target_compile_options(hideout_web PRIVATE -fexceptions)
 
 # The messages' names, as the native build wrote them for the rules.
