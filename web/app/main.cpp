@@ -17,11 +17,13 @@
 #include "machine/file_records.h"
 #include "machine/game_records.h"
 #include "machine/machine.h"
+#include "narration/narrating_host.h"
 #include "pc/key_script.h"
 #include "resident_store.h"
 #include "rules/save_restore.h"
 #include "startup/startup.h"
 #include "web/web_host.h"
+#include "web/web_voice.h"
 
 EM_JS(char*, hideout_page_setting, (const char* name), {
     var value = Hideout.setting(UTF8ToString(name));
@@ -31,6 +33,7 @@ EM_JS(char*, hideout_page_setting, (const char* name), {
     return p;
 });
 EM_JS(void, hideout_page_kept, (), { Hideout.kept(); });
+EM_JS(void, hideout_page_saved, (const char* name), { Hideout.saved(UTF8ToString(name)); });
 EM_JS(void, hideout_page_ended, (int status, const char* message), {
     Hideout.ended(status, UTF8ToString(message));
 });
@@ -119,13 +122,21 @@ int main() {
     }
     web::WebHost host;
     host.on_idle([] { keeper.keep_changes(); });
-    host.on_saved([](std::string_view) { keeper.saved(); });
+    host.on_saved([](std::string_view name) {
+        keeper.saved();
+        hideout_page_saved(std::string(name).c_str());
+    });
+    // The narrator stands in front of the page's host: its lines go to the
+    // page's live regions, and aloud when the player asks.
+    web::WebVoice voice;
+    narration::NarratingHost narrating(host, voice);
     // The script plays first; when it runs out, the page's keys count.
     pc::KeyScriptPlayer player(std::move(*script));
     int status = 1;
     std::string message;
     try {
-        auto machine = std::make_unique<Machine>(kind, &host);
+        auto machine = std::make_unique<Machine>(kind, &narrating);
+        machine->pc.keyboard().add_listener(narrating.listener());
         machine->pc.files().set_folders(game_folder, store_folder, files::player_file_names());
         machine->resident_store = {hideout_resident_store, hideout_resident_store_size};
         machine->pc.keyboard().play(&player);
