@@ -303,6 +303,19 @@ try {
       .catch(() => {});
     const slot2 = await slot(2);
     check(slot2 !== null && Buffer.from(slot2).equals(savedBytes), "a good upload fills slot 2");
+    // The same save with one letter of its hidden landmark changed: no game makes it.
+    const forged = Buffer.from(savedBytes);
+    let letter = 0x2a;
+    while (forged[letter] === 0x20) letter++;
+    forged[letter] = forged[letter] === 0x51 ? 0x52 : 0x51;
+    const forgedFile = path.join(downloads, "forged.sav");
+    fs.writeFileSync(forgedFile, forged);
+    await page.select("#slot", "3");
+    await (await page.$("#upload")).uploadFile(forgedFile);
+    await page.waitForFunction(() => document.getElementById("note").textContent.includes("refused"), { timeout: 5000 })
+      .catch(() => {});
+    check((await note(page)).includes("a landmark that is not one of its city's") && (await slot(3)) === null,
+          "an upload whose landmark is not its city's is refused");
     await page.close();
     fs.rmSync(downloads, { recursive: true, force: true });
   }
