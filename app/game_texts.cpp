@@ -4,9 +4,7 @@ namespace app {
 
 const std::vector<std::string>& help_page() {
     static const std::vector<std::string> lines = {
-        "",
         "              HOW TO PLAY",
-        "",
         " Space, Down, Right  move the > mark",
         " Enter               take that line",
         " 1 to 6              pick by number",
@@ -14,7 +12,10 @@ const std::vector<std::string>& help_page() {
         " Escape              the field report",
         " S, R                save or restore",
         " Backspace           mend a name",
-        "",
+        " Mouse: click Enter, wheel/right Space",
+        " Pad: D-pad Space, A Enter, B Escape,",
+        "  X 1, Y yes, LB no, RB S, LS R, up A,",
+        "  left Backspace, Back F2, RS F3",
         " Map: the cities of the world; yours is",
         "  marked, and so is the next stop under",
         "  the > mark. Each hop is a turn.",
@@ -25,9 +26,8 @@ const std::vector<std::string>& help_page() {
         " Score: rewards, arrest and letter",
         "  bonuses, money and captures left,",
         "  less a charge for every round.",
-        "",
-        " F1 help   F12 screenshot",
-        " Alt+Enter full screen",
+        " F1 help  F2 read aloud  F3 stop it",
+        " F12 screenshot  Alt+Enter full screen",
         "       Any key closes this page",
     };
     return lines;
