@@ -1,7 +1,5 @@
 #include "pc/text_cells.h"
 
-#include <algorithm>
-
 #include "pc/pc.h"
 
 namespace pc {
@@ -13,17 +11,11 @@ void TextCells::put(const Pc& pc, unsigned row, unsigned column, uint8_t code, u
     cell.code = code;
     cell.segment = segment;
     const uint8_t* memory = pc.video(segment);
-    // Gathered in locals and stored whole: byte stores into the cell could
-    // otherwise be taken to change the offsets, read again line by line.
-    std::array<uint16_t, cell_lines> offsets;
-    std::copy(line_offsets.begin(), line_offsets.end(), offsets.begin());
-    std::array<uint8_t, 2 * cell_lines> bytes;
     for (unsigned i = 0; i < cell_lines; ++i) {
-        bytes[2 * i] = memory[offsets[i]];
-        bytes[2 * i + 1] = memory[static_cast<uint16_t>(offsets[i] + 1)];
+        cell.offsets[i] = line_offsets[i];
+        cell.bytes[2 * i] = memory[line_offsets[i]];
+        cell.bytes[2 * i + 1] = memory[static_cast<uint16_t>(line_offsets[i] + 1)];
     }
-    cell.offsets = offsets;
-    cell.bytes = bytes;
     ++generations_[row];
 }
 
