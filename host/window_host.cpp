@@ -167,6 +167,17 @@ void WindowHost::update_title() {
     if (window_) SDL_SetWindowTitle(window_, title().c_str());
 }
 
+uint8_t WindowHost::click_key(int x, int y) const {
+    if (!window_ || !pc_) return 0x0D;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    Rect r = picture_rect({w, h}, card_, options_.integer_scale);
+    if (r.w <= 0 || r.h <= 0 || x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h) return 0x0D;
+    int row = text_row_at(card_, (y - r.y) * card_.h / r.h);
+    if (row < 0) return 0x0D;
+    return number_clicked(pc_->text_cells().row_text(*pc_, static_cast<unsigned>(row))).value_or(0x0D);
+}
+
 void WindowHost::command(WindowCommand command) {
     switch (command) {
     case WindowCommand::help:
@@ -353,7 +364,7 @@ void WindowHost::handle(const SDL_Event& e) {
             help_shown_ = false;
             picture_stale_ = true;
         } else if (auto key = key_from_click(e.button.button)) {
-            push_key(*key);
+            push_key(e.button.button == SDL_BUTTON_LEFT ? click_key(e.button.x, e.button.y) : *key);
         }
         break;
     case SDL_MOUSEWHEEL:
@@ -470,6 +481,7 @@ void WindowHost::wait_for_events(uint64_t limit_ms) {
 
 bool WindowHost::service(pc::Pc& pc) {
     keyboard_ = &pc.keyboard();
+    pc_ = &pc;
     events_seen_ = false;
     tend();
     return events_seen_;
@@ -477,6 +489,7 @@ bool WindowHost::service(pc::Pc& pc) {
 
 uint64_t WindowHost::sleep(pc::Pc& pc, unsigned limit_ms) {
     keyboard_ = &pc.keyboard();
+    pc_ = &pc;
     uint64_t start = now_ms();
     wait_for_events(limit_ms);
     return now_ms() - start;
@@ -484,6 +497,7 @@ uint64_t WindowHost::sleep(pc::Pc& pc, unsigned limit_ms) {
 
 void WindowHost::delay(pc::Pc& pc, unsigned units) {
     keyboard_ = &pc.keyboard();
+    pc_ = &pc;
     const auto end = Clock::now() + std::chrono::milliseconds(uint64_t{units} * pc::delay_unit_ms);
     for (;;) {
         tend();

@@ -127,6 +127,10 @@ private:
     void tend();
     // The keyboard of the PC the window serves right now.
     pc::Keyboard* keyboard_ = nullptr;
+    const pc::Pc* pc_ = nullptr;  // whose text a click may read
+    // The key a left click at window point (x, y) gives: the number of a
+    // numbered line clicked, else Enter.
+    uint8_t click_key(int x, int y) const;
     void draw();
     void toggle_fullscreen();
     void update_title();

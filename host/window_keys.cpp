@@ -1,5 +1,7 @@
 #include "host/window_keys.h"
 
+#include <cctype>
+
 namespace host {
 
 namespace {
@@ -92,6 +94,13 @@ PadPress pad_button(SDL_GameControllerButton button) {
     case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return {std::nullopt, WindowCommand::stop_speech};
     default: return {};
     }
+}
+
+std::optional<uint8_t> number_clicked(std::string_view row) {
+    size_t at = row.find_first_not_of(' ');
+    if (at == std::string_view::npos || row[at] < '1' || row[at] > '9') return std::nullopt;
+    if (at + 1 < row.size() && std::isalnum(static_cast<unsigned char>(row[at + 1]))) return std::nullopt;
+    return static_cast<uint8_t>(row[at]);
 }
 
 std::optional<uint8_t> key_from_click(uint8_t sdl_button) {

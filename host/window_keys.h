@@ -49,5 +49,8 @@ PadPress pad_button(SDL_GameControllerButton button);
 // A mouse or a finger alone: a click on the picture chooses (Enter), a
 // right-click moves the mark (Space); the wheel moves it too.
 std::optional<uint8_t> key_from_click(uint8_t sdl_button);
+// A click on a line that starts with a number (" 1  Solo", "2) Quit") gives
+// that number, so that a mouse alone answers the numbered questions.
+std::optional<uint8_t> number_clicked(std::string_view row);
 
 }  // namespace host

@@ -40,6 +40,13 @@ Size initial_window_size(Size card, bool integer_scale, Size usable) {
     return want;
 }
 
+int text_row_at(Size card, int y) {
+    int top = card.h > 200 ? 78 : 0;
+    if (y < top) return -1;
+    int row = (y - top) / 8;
+    return row <= 24 ? row : -1;
+}
+
 Rect picture_rect(Size output, Size card, bool integer_scale) {
     Size base = four_by_three(card);
     Size size = scaled(base, fitting_scale(output, base, integer_scale));

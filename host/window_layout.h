@@ -38,4 +38,9 @@ Size initial_window_size(Size card, bool integer_scale, Size usable);
 // (unless the output is smaller than one multiple, then it fits as it can).
 Rect picture_rect(Size output, Size card, bool integer_scale);
 
+// The text row (0 to 24) of the console's grid at line `y` of the card's
+// picture, or -1 outside it: eight lines a row, from line 0 on the colour
+// card and from line 78 on the monochrome card.
+int text_row_at(Size card, int y);
+
 }  // namespace host
