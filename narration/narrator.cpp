@@ -63,6 +63,25 @@ std::string spoken_character(char c) {
 
 }  // namespace
 
+namespace {
+// Runs of dashes (the landmark's hidden letters, an empty high score) said
+// as how many there are, not dash by dash.
+std::string with_blanks_counted(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = text.find_first_not_of('-', i);
+        if (end == std::string::npos) end = text.size();
+        if (text[i] == '-' && end - i >= 2) {
+            out += std::to_string(end - i) + " blanks";
+            i = end;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+}  // namespace
+
 std::string spoken_row(const std::string& row) {
     std::string plain = row;
     for (size_t c = 0; c < plain.size(); ++c)
@@ -77,7 +96,7 @@ std::string spoken_row(const std::string& row) {
         out += part;
         at = gap == std::string::npos ? gap : plain.find_first_not_of(' ', gap);
     }
-    return out;
+    return with_blanks_counted(out);
 }
 
 void Narrator::note_mark(const std::vector<std::string>& rows) {

@@ -43,6 +43,9 @@ TEST(SpokenRow, DropsMarksAndReadsColumnGapsAsPauses) {
         {"Player ANNA:    Round 3", "Player ANNA: Round 3"},
         {"Score > 100", "Score > 100"},  // a '>' before a space is no mark
         {"           Press any key", "Press any key"},
+        {"---- ----", "4 blanks 4 blanks"},  // the landmark's hidden letters
+        {"---     0", "3 blanks, 0"},
+        {"Dr.X - hiding", "Dr.X - hiding"},
     };
     for (const auto& c : cases) EXPECT_EQ(narration::spoken_row(c.row), c.spoken) << "'" << c.row << "'";
 }
