@@ -132,6 +132,7 @@ public:
 
     // BIOS keyboard services (int 16h), on the keyboard's buffer.
     Keyboard& keyboard() { return keyboard_; }
+    const Keyboard& keyboard() const { return keyboard_; }
     bool bios_key_waiting();
     uint8_t bios_read_key();
     uint64_t key_polls() const { return key_polls_; }
