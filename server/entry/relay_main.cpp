@@ -32,7 +32,13 @@ int main(int argc, char** argv) {
     CLI::App app{"hideout-relay: the meeting place of a hosting game and its guests.\n"
                  "A host opens a room and gets its code; guests join with the code; the relay\n"
                  "forwards the host's stream to every guest and the guests' keys to the host."};
-    app.set_version_flag("--version", "hideout-relay " HIDEOUT_VERSION);
+    app.set_version_flag("--version",
+                         "hideout-relay " HIDEOUT_VERSION "\n"
+                         "Copyright (C) 2026 The Hideout developers\n"
+                         "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                         "This is free software: you are free to change and redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by law.",
+                         "Print the version and the licence, and exit");
     app.add_option("--listen", options.address, "The address to listen on")->default_val(options.address);
     app.add_option("--port", options.port, "The TCP port (0: any free one, logged)")->default_val(options.port);
     app.add_option("--code-prefix", options.code_prefix,

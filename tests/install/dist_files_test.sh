@@ -18,15 +18,26 @@ out=$(appstreamcli validate --no-net --pedantic "$built/$id.metainfo.xml" 2>&1) 
 remarks=$(grep -E '^[EWIP]:' <<<"$out" | grep -v 'cid-contains-uppercase-letter')
 [ -z "$remarks" ] || fail "appstreamcli says: $remarks"
 
-out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$built/hideout.6" 2>&1 >/dev/null)
-[ -z "$out" ] || fail "man -l says: $out"
-out=$(groff -ww -z -man "$built/hideout.6" 2>&1)
-[ -z "$out" ] || fail "groff says: $out"
-# The compressed page is the same page.
-cmp -s <(gzip -dc "$built/hideout.6.gz") "$built/hideout.6" || fail "hideout.6.gz is not hideout.6"
-# The whatis entry that man -k and menus show.
-out=$(lexgrog "$built/hideout.6" 2>&1) || fail "lexgrog: $out"
-grep -q 'hideout - a turn-based chase' <<<"$out" || fail "lexgrog gives: $out"
+# The game's page and the relay's: each reads without a warning, is its own
+# compressed copy, gives its whatis line and describes every option.
+check_page() {  # PAGE PROGRAM WHATIS
+  local page=$built/$1 out options option man_option
+  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$out" ] || fail "man -l $1 says: $out"
+  out=$(groff -ww -z -man "$page" 2>&1)
+  [ -z "$out" ] || fail "groff $1 says: $out"
+  cmp -s <(gzip -dc "$page.gz") "$page" || fail "$1.gz is not $1"
+  out=$(lexgrog "$page" 2>&1) || fail "lexgrog $1: $out"
+  grep -q "$3" <<<"$out" || fail "lexgrog $1 gives: $out"
+  options=$("$built/../$2" --help | grep -E '^ +-' | sed -E 's/^ +//; s/[ {].*//' | grep -oE -- '--[a-z-]+')
+  [ "$(wc -w <<<"$options")" -gt 10 ] || fail "$2 --help lists only: $options"
+  for option in $options; do
+    man_option=${option//-/\\\\-}
+    grep -q -- "$man_option" "$page" || fail "the manual page $1 does not describe $option"
+  done
+}
+check_page hideout.6 hideout 'hideout - a turn-based chase'
+check_page hideout-relay.8 hideout-relay 'hideout-relay - the meeting place'
 
 # The licence, said alike everywhere a user or a packager looks.
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$built/$id.metainfo.xml" ||
@@ -42,16 +53,17 @@ grep -qx 'License: GPL-3.0+' <(awk '/^Files:/ {f = 1} /^$/ {f = 0} !f' "$copyrig
 grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright file does not point to the licence's text"
 [ ! -e /usr/share/common-licenses/GPL-3 ] || cmp -s "$src/../LICENSE" /usr/share/common-licenses/GPL-3 ||
   fail "LICENSE is not the GPL's text"
-grep -q '^\.SH COPYRIGHT' "$built/hideout.6" || fail "the manual page has no COPYRIGHT section"
-version=$("$built/../hideout" --version)
-grep -q '^License GPLv3+: GNU GPL version 3 or later' <<<"$version" || fail "hideout --version says: $version"
+for program in hideout.6:hideout hideout-relay.8:hideout-relay; do
+  grep -q '^\.SH COPYRIGHT' "$built/${program%%:*}" || fail "the manual page ${program%%:*} has no COPYRIGHT section"
+  version=$("$built/../${program#*:}" --version)
+  grep -q '^License GPLv3+: GNU GPL version 3 or later' <<<"$version" || fail "${program#*:} --version says: $version"
+done
 
-# Every option the program knows is in the manual page.
-options=$("$built/../hideout" --help | grep -E '^ +-' | sed -E 's/^ +//; s/[ {].*//' | grep -oE -- '--[a-z-]+')
-[ "$(wc -w <<<"$options")" -gt 10 ] || fail "hideout --help lists only: $options"
-for option in $options; do
-  man_option=${option//-/\\\\-}
-  grep -q -- "$man_option" "$built/hideout.6" || fail "the manual page does not describe $option"
+# The relay's unit runs the installed program, hardened.
+unit=$built/hideout-relay.service
+grep -qE '^ExecStart=/.*/hideout-relay ' "$unit" || fail "the unit starts: $(grep ExecStart "$unit")"
+for key in DynamicUser=yes NoNewPrivileges=yes ProtectSystem=strict Documentation=man:hideout-relay; do
+  grep -q "^$key" "$unit" || fail "the unit lacks $key"
 done
 
 exit $status

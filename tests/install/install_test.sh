@@ -23,7 +23,8 @@ data="$installed/share/hideout"
 for f in bin/hideout share/hideout/g0 share/hideout/ra share/applications/io.github.hideout_game.Hideout.desktop \
          share/metainfo/io.github.hideout_game.Hideout.metainfo.xml share/man/man6/hideout.6.gz \
          share/icons/hicolor/16x16/apps/io.github.hideout_game.Hideout.png \
-         share/icons/hicolor/256x256/apps/io.github.hideout_game.Hideout.png share/doc/hideout/copyright; do
+         share/icons/hicolor/256x256/apps/io.github.hideout_game.Hideout.png share/doc/hideout/copyright \
+         sbin/hideout-relay share/man/man8/hideout-relay.8.gz lib/systemd/system/hideout-relay.service; do
   [ -e "$installed/$f" ] || fail "the installation lacks $f"
 done
 # The menu entry starts the installed program by its full path, whatever the
