@@ -357,8 +357,8 @@ int main(int argc, char** argv) {
 
     // Setup, then the measured run, then a second for the last keys.
     asio::steady_timer clock(load.io);
-    ProcUsage before{};
-    Clock::time_point measure_start;
+    ProcUsage before{}, at_finish{};
+    Clock::time_point measure_start, finish_started;
     std::function<void(beast::error_code)> watch = [&](beast::error_code) {
         if (!load.measuring) {
             if (Clock::now() - setup_started > std::chrono::seconds(120)) {
@@ -380,7 +380,11 @@ int main(int argc, char** argv) {
         }
         if (!load.finished) {
             load.finished = true;  // no more keys; the last ones arrive
-            clock.expires_after(std::chrono::seconds(1));
+            finish_started = Clock::now();
+            at_finish = usage_of(relay);
+        }
+        if (load.latencies_us.size() < load.keys_sent && Clock::now() - finish_started < std::chrono::seconds(10)) {
+            clock.expires_after(std::chrono::milliseconds(20));
             return clock.async_wait(watch);
         }
         load.io.stop();
@@ -394,7 +398,7 @@ int main(int argc, char** argv) {
         waitpid(relay, nullptr, 0);
         return 1;
     }
-    double wall = std::chrono::duration<double>(Clock::now() - measure_start).count();
+    double wall = std::chrono::duration<double>(finish_started - measure_start).count();
     ProcUsage after = usage_of(relay);
     kill(relay, SIGKILL);
     waitpid(relay, nullptr, 0);
@@ -411,6 +415,6 @@ int main(int argc, char** argv) {
     std::printf("latency host to last guest: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", at(0.5), at(0.99),
                 l.empty() ? 0.0 : l.back() / 1000.0);
     std::printf("relay: CPU %.1f%% of one core over the run, peak memory %.1f MB (now %.1f MB)\n",
-                100.0 * (after.cpu_seconds - before.cpu_seconds) / wall, after.peak_kb / 1024.0, after.now_kb / 1024.0);
+                100.0 * (at_finish.cpu_seconds - before.cpu_seconds) / wall, after.peak_kb / 1024.0, after.now_kb / 1024.0);
     return load.failures == 0 && lost == 0 ? 0 : 1;
 }
