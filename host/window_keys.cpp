@@ -106,6 +106,8 @@ std::optional<uint8_t> number_clicked(std::string_view row) {
 std::optional<uint8_t> key_from_click(uint8_t sdl_button) {
     if (sdl_button == SDL_BUTTON_LEFT) return uint8_t{0x0D};
     if (sdl_button == SDL_BUTTON_RIGHT) return uint8_t{' '};
+    if (sdl_button == SDL_BUTTON_MIDDLE) return uint8_t{'A'};
+    if (sdl_button == SDL_BUTTON_X1) return uint8_t{0x1B};
     return std::nullopt;
 }
 

@@ -47,7 +47,9 @@ struct PadPress {
 PadPress pad_button(SDL_GameControllerButton button);
 
 // A mouse or a finger alone: a click on the picture chooses (Enter), a
-// right-click moves the mark (Space); the wheel moves it too.
+// right-click moves the mark (Space), the wheel moves it too, and a middle
+// click types the letter A, so that a name can be given without a keyboard,
+// and the side button for "back" is Escape (the field report).
 std::optional<uint8_t> key_from_click(uint8_t sdl_button);
 // A click on a line that starts with a number (" 1  Solo", "2) Quit") gives
 // that number, so that a mouse alone answers the numbered questions.

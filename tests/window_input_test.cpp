@@ -48,7 +48,9 @@ TEST(WindowKeys, ControllerButtonsAndClicksGiveTheGamesKeys) {
     }
     EXPECT_EQ(host::key_from_click(SDL_BUTTON_LEFT), uint8_t{0x0D});
     EXPECT_EQ(host::key_from_click(SDL_BUTTON_RIGHT), uint8_t{' '});
-    EXPECT_EQ(host::key_from_click(SDL_BUTTON_MIDDLE), std::nullopt);
+    EXPECT_EQ(host::key_from_click(SDL_BUTTON_MIDDLE), uint8_t{'A'});
+    EXPECT_EQ(host::key_from_click(SDL_BUTTON_X1), uint8_t{0x1B});
+    EXPECT_EQ(host::key_from_click(SDL_BUTTON_X2), std::nullopt);
     // A numbered line answers its number; other lines, and numbers that run
     // on into a word, do not.
     EXPECT_EQ(host::number_clicked(" 1  Solo: one detective, one case"), uint8_t{'1'});
@@ -171,7 +173,11 @@ TEST_F(WindowInput, AMouseAloneChoosesAndMovesTheMark) {
     push(click);
     click.button.button = SDL_BUTTON_MIDDLE;
     push(click);
-    EXPECT_EQ(keys_for(std::chrono::milliseconds(100)), (std::vector<uint8_t>{' ', ' ', 0x0D}));
+    click.button.button = SDL_BUTTON_X1;
+    push(click);
+    click.button.button = SDL_BUTTON_X2;
+    push(click);
+    EXPECT_EQ(keys_for(std::chrono::milliseconds(100)), (std::vector<uint8_t>{' ', ' ', 0x0D, 'A', 0x1B}));
 }
 
 TEST_F(WindowInput, F2ReadsTheScreenAndF3StopsTheSpeechWithoutAKey) {
