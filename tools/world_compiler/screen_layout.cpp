@@ -462,11 +462,19 @@ private:
         return true;
     }
 
-    // A machine set up for the subject as the rules find it: the city as the
-    // current city, with its rate, routes and sites, and the site kind as the
-    // current site's.
-    std::unique_ptr<Machine> machine_for(const Subject& s) const {
-        auto m = std::make_unique<Machine>();
+    // The machine set up afresh for the subject as the rules find it: the
+    // city as the current city, with its rate, routes and sites, and the site
+    // kind as the current site's. The text functions touch only the game's
+    // records, so one machine serves every page; null when the city lies
+    // beyond what the case data can hold.
+    Machine* machine_for(const Subject& s) {
+        Machine* m = machine_.get();
+        m->game = {};
+        m->rules = rules::RulesState{};
+        m->case_data = {};
+        m->messages = {};
+        m->console = {};
+        m->line = {};
         auto& bytes = m->case_data.bytes;
         bytes[rules::CaseData::city_count_offset] =
             static_cast<uint8_t>(std::min<size_t>(world_.cities.size(), rules::max_cities));
@@ -496,7 +504,7 @@ private:
 
     void page(const Screen& screen, const Subject& s, const std::string& subject) {
         const std::string name = screen.name + (subject.empty() ? "" : " " + subject);
-        auto m = machine_for(s);
+        Machine* m = machine_for(s);
         if (!m) return;
         m->game.find_last = screen.finds ? static_cast<uint8_t>(screen.finds - 1) : rules::empty_find_list;
         m->game.captures[0] = screen.captures;
@@ -627,6 +635,7 @@ private:
     SourceLocation messages_file_;
     std::set<unsigned> missing_;
     std::set<std::tuple<std::string, unsigned, Problem>> seen_;
+    std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
 };
 
 }  // namespace
