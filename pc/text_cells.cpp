@@ -11,10 +11,15 @@ void TextCells::put(const Pc& pc, unsigned row, unsigned column, uint8_t code, u
     cell.code = code;
     cell.segment = segment;
     const uint8_t* memory = pc.video(segment);
+    // Each offset read once into a local: the byte stores below could
+    // otherwise be taken to change the caller's offsets, and they would be
+    // read again for every byte.
+#pragma GCC unroll 8
     for (unsigned i = 0; i < cell_lines; ++i) {
-        cell.offsets[i] = line_offsets[i];
-        cell.bytes[2 * i] = memory[line_offsets[i]];
-        cell.bytes[2 * i + 1] = memory[static_cast<uint16_t>(line_offsets[i] + 1)];
+        uint16_t at = line_offsets[i];
+        cell.offsets[i] = at;
+        cell.bytes[2 * i] = memory[at];
+        cell.bytes[2 * i + 1] = memory[static_cast<uint16_t>(at + 1)];
     }
     ++generations_[row];
 }

@@ -24,12 +24,16 @@ void store_cell(Machine& m, const uint8_t* lines, uint8_t shown) {
     uint8_t* video = m.pc.video(g.video_segment);
     uint16_t column = static_cast<uint16_t>(2 * m.console.cursor_column + g.text_column_origin);
     uint16_t first_line = static_cast<uint16_t>(8 * m.console.cursor_row);
+    // One pass over the cell's lines: each line's offset, found once, takes
+    // its two bytes and is kept for the text cells. Every character the game
+    // prints comes through here, so the loop stays short.
     std::array<uint16_t, 8> offsets;
-    for (unsigned i = 0; i < 8; ++i)
-        offsets[i] = static_cast<uint16_t>(g.row_address(static_cast<uint16_t>(first_line + i)) + column);
+#pragma GCC unroll 8
     for (unsigned i = 0; i < 8; ++i) {
-        video[offsets[i]] = lines[2 * i];
-        video[static_cast<uint16_t>(offsets[i] + 1)] = lines[2 * i + 1];
+        uint16_t at = static_cast<uint16_t>(g.row_address(static_cast<uint16_t>(first_line + i)) + column);
+        offsets[i] = at;
+        video[at] = lines[2 * i];
+        video[static_cast<uint16_t>(at + 1)] = lines[2 * i + 1];
     }
     m.pc.touch_video();
     m.pc.text_cells().put(m.pc, m.console.cursor_row, m.console.cursor_column, shown, g.video_segment, offsets);
