@@ -21,7 +21,7 @@ unset HIDEOUT_DATA
 fail() { echo "FAIL: $*"; exit 1; }
 
 # Xvfb picks a display nobody uses (other tests may be starting theirs).
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
@@ -44,7 +44,7 @@ boxed() {  # $1 what, $2 expected line on standard error, then the command
     # game's own, which goes first), with its geometry.
     local box=
     for _ in $(seq 600); do
-        box=$(xwininfo -root -tree | awk '/"Hideout"/ { split($(NF - 1), g, "x"); if (g[1] + 0 < 600) { print $(NF - 1); exit } }')
+        box=$(xwininfo -root -tree 2>/dev/null | awk '/"Hideout"/ { split($(NF - 1), g, "x"); if (g[1] + 0 < 600) { print $(NF - 1); exit } }') || true
         [ -n "$box" ] && break
         sleep 0.1
     done

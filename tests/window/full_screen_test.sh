@@ -41,7 +41,7 @@ for run in none:software openbox:software none:accelerated; do
     # Xvfb picks a display nobody uses: other copies of this test, and other
     # tests, may be starting theirs at the same moment.
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     pids+=($!)
     started() { [ -s "$work/display" ]; }
     eventually started || fail "Xvfb did not start"

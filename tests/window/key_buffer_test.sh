@@ -21,13 +21,12 @@ cp -r "$build/game" "$work/game"
 fail() { echo "FAIL: $*"; exit 1; }
 eventually() { for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done; return 1; }
 
-display=
-for n in $(seq 261 320); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a display nobody uses (other tests may be starting theirs).
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display
+started() { [ -s "$work/display" ]; }
+eventually started || fail "Xvfb did not start"
+export DISPLAY=:$(head -1 "$work/display")
 eventually xwininfo -root >/dev/null 2>&1 || fail "no X server"
 
 "$build/hideout" --dir "$work/game" --record "$work/keys" >/dev/null 2>&1 &
