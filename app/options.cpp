@@ -100,6 +100,14 @@ std::variant<Options, int> parse_command_line(int argc, char** argv, const Envir
     cli.add_option("--vram", o.vram, "write the video memory here when the script ends")->type_name("FILE");
     cli.add_option("--record", o.record, "write every key the game reads to this key script, to play it again")
         ->type_name("FILE");
+    auto* host_opt = cli.add_option("--host", o.host_url,
+                                    "open a shared game on the relay at this ws:// or wss:// address and show its invite")
+                         ->type_name("RELAY_URL");
+    cli.add_option("--join", o.join_invite,
+                   "follow the shared game of this invite (relay address and code, or the browser edition's link)")
+        ->type_name("INVITE")
+        ->excludes(host_opt);
+    cli.add_option("--name", o.player_name, "your name in a shared game's list of players")->type_name("NAME");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -91,6 +91,10 @@ class Keyboard {
 public:
     // A key typed: false (and dropped) when the buffer is full.
     bool push(uint8_t key) { return buffer_.push(key); }
+    // The oldest key typed and not yet read, taken out of the buffer: a
+    // front end that sends its player's keys elsewhere (a guest of a shared
+    // game, whose keys go to the host) takes them here.
+    std::optional<uint8_t> take_typed() { return buffer_.pop(); }
     const KeyBuffer& buffer() const { return buffer_; }
 
     // Plays `source` (not owned) before the buffer; nullptr stops it. Without

@@ -1,0 +1,67 @@
+// What a hosting game sends through the relay, and how a guest reads it.
+// The stream is text: a header with the player's files as the host's game
+// found them when it started, then every key its game reads in the words of
+// a key script (what --record writes), one key a line:
+//   hideout-stream 1
+//   file hs 0a1b2c...      (the bytes in hexadecimal; "-" for no file, "." for an empty one)
+//   file g1 -
+//   keys
+//   {wait 1234}x
+//   1Ann{enter}
+// The hello's terms say which program and data the host plays, and on which
+// card; a guest with other ones is refused by the relay.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netplay {
+
+struct PlayerFile {
+    std::string name;
+    std::optional<std::string> bytes;  // nothing: there was no such file
+};
+
+// The most bytes of one player file the stream carries.
+constexpr size_t max_player_file = 64 * 1024;
+
+std::string stream_header(const std::vector<PlayerFile>& files);
+
+// Reads a stream as it comes, in pieces of any size.
+class StreamReader {
+public:
+    explicit StreamReader(std::vector<std::string> allowed_names) : allowed_(std::move(allowed_names)) {}
+    // Takes the next bytes; false, with error() saying why, on a stream
+    // that is not a game's.
+    bool feed(std::string_view bytes);
+    bool header_done() const { return header_done_; }
+    const std::vector<PlayerFile>& files() const { return files_; }
+    // The whole key lines that came since the last call.
+    std::string take_keys();
+    const std::string& error() const { return error_; }
+
+private:
+    bool header_line(std::string_view line);
+    std::vector<std::string> allowed_;
+    std::string pending_;
+    std::string keys_;
+    std::vector<PlayerFile> files_;
+    bool started_ = false, header_done_ = false;
+    std::string error_;
+};
+
+// The player's files of a folder, as the stream carries them.
+std::vector<PlayerFile> read_player_files(const std::filesystem::path& folder, const std::vector<std::string>& names);
+
+// "program=VERSION data=HASH": the terms every guest must share with the
+// host. HASH is the start of the SHA-256 of the named data files (names,
+// sizes and bytes), so that two installations of other data never play one
+// game.
+std::string program_terms(std::string_view version, const std::filesystem::path& data_folder,
+                          const std::vector<std::string>& data_names);
+
+}  // namespace netplay

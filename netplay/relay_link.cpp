@@ -1,0 +1,246 @@
+#include "netplay/relay_link.h"
+
+#include <utility>  // before Asio, which needs std::exchange
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+namespace netplay {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+std::optional<RelayAddress> parse_relay_address(std::string_view url, std::string* why) {
+    auto fail = [&](const char* reason) -> std::optional<RelayAddress> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    RelayAddress a;
+    if (url.substr(0, 5) == "ws://") {
+        url.remove_prefix(5);
+    } else if (url.substr(0, 6) == "wss://") {
+        a.tls = true;
+        url.remove_prefix(6);
+    } else {
+        return fail("a relay's address starts with ws:// or wss://");
+    }
+    if (url.size() > 2000) return fail("the address is too long");
+    size_t slash = url.find('/');
+    std::string_view authority = url.substr(0, slash);
+    std::string_view path = slash == std::string_view::npos ? std::string_view("/") : url.substr(slash);
+    if (authority.empty()) return fail("the address names no machine");
+    if (authority.front() == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string_view::npos) return fail("an IPv6 address ends with ]");
+        a.host = std::string(authority.substr(1, close - 1));
+        authority.remove_prefix(close + 1);
+        if (!authority.empty() && authority.front() != ':') return fail("after ] comes :PORT or nothing");
+        if (!authority.empty()) a.port = std::string(authority.substr(1));
+    } else {
+        size_t colon = authority.rfind(':');
+        a.host = std::string(authority.substr(0, colon));
+        if (colon != std::string_view::npos) a.port = std::string(authority.substr(colon + 1));
+    }
+    if (a.host.empty()) return fail("the address names no machine");
+    if (!a.port.empty()) {
+        if (a.port.size() > 5) return fail("the port is a number up to 65535");
+        for (char c : a.port)
+            if (c < '0' || c > '9') return fail("the port is a number up to 65535");
+        if (std::stoul(a.port) == 0 || std::stoul(a.port) > 65535) return fail("the port is a number up to 65535");
+    } else {
+        a.port = a.tls ? "443" : "80";
+    }
+    path = path.substr(0, path.find_first_of("?#"));
+    for (char c : path)
+        if (c <= ' ' || c >= 127) return fail("the address's path has a space or a character beyond ASCII");
+    a.path = std::string(path);
+    if (a.path.back() != '/') a.path += '/';
+    return a;
+}
+
+std::string relay_address_text(const RelayAddress& a) {
+    bool default_port = a.port == (a.tls ? "443" : "80");
+    std::string host = a.host.find(':') != std::string::npos ? "[" + a.host + "]" : a.host;
+    return (a.tls ? "wss://" : "ws://") + host + (default_port ? "" : ":" + a.port) + a.path;
+}
+
+struct RelayLink::Impl : std::enable_shared_from_this<RelayLink::Impl> {
+    asio::io_context io{1};
+    ssl::context tls{ssl::context::tls_client};
+    RelayAddress address;
+    std::string code, hello;
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<LinkEvent> inbox;
+    bool is_closed = false;
+
+    // On the link's thread only.
+    std::deque<std::pair<bool, std::string>> outbox;  // (text, bytes)
+    bool writing = false;
+    bool finishing = false;
+    beast::flat_buffer in;
+    std::unique_ptr<websocket::stream<beast::tcp_stream>> plain;
+    std::unique_ptr<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> secure;
+
+    void deliver(LinkEvent event) {
+        {
+            std::lock_guard lock(mutex);
+            if (is_closed) return;
+            if (event.kind == LinkEvent::Kind::closed) is_closed = true;
+            inbox.push_back(std::move(event));
+        }
+        arrived.notify_all();
+    }
+    void fail(const std::string& why) { deliver({LinkEvent::Kind::closed, why}); }
+
+    template <class Ws>
+    void run(Ws& ws) {
+        auto self = shared_from_this();
+        auto resolver = std::make_shared<tcp::resolver>(io);
+        resolver->async_resolve(address.host, address.port, [this, self, resolver, &ws](beast::error_code ec,
+                                                                                        tcp::resolver::results_type found) {
+            if (ec) return fail("cannot find " + address.host + ": " + ec.message());
+            beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(20));
+            beast::get_lowest_layer(ws).async_connect(found, [this, self, &ws](beast::error_code ec, tcp::endpoint) {
+                if (ec) return fail("cannot reach the relay: " + ec.message());
+                if constexpr (std::is_same_v<Ws, websocket::stream<beast::ssl_stream<beast::tcp_stream>>>) {
+                    if (!SSL_set_tlsext_host_name(ws.next_layer().native_handle(), address.host.c_str()))
+                        return fail("TLS: cannot name the host");
+                    ws.next_layer().set_verify_callback(ssl::host_name_verification(address.host));
+                    ws.next_layer().async_handshake(ssl::stream_base::client, [this, self, &ws](beast::error_code ec) {
+                        if (ec) return fail("TLS: " + ec.message());
+                        upgrade(ws);
+                    });
+                } else {
+                    upgrade(ws);
+                }
+            });
+        });
+    }
+
+    template <class Ws>
+    void upgrade(Ws& ws) {
+        auto self = shared_from_this();
+        beast::get_lowest_layer(ws).expires_never();
+        ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+        std::string host = address.host + ":" + address.port;
+        ws.async_handshake(host, address.path + code, [this, self, &ws](beast::error_code ec) {
+            if (ec) return fail("the relay did not answer as a relay: " + ec.message());
+            outbox.emplace_front(true, hello);
+            pump(ws);
+            read(ws);
+        });
+    }
+
+    template <class Ws>
+    void read(Ws& ws) {
+        auto self = shared_from_this();
+        ws.async_read(in, [this, self, &ws](beast::error_code ec, size_t) {
+            if (ec) {
+                std::string why = ws.reason().reason.empty() ? ec.message() : std::string(ws.reason().reason.data(), ws.reason().reason.size());
+                return fail(why);
+            }
+            deliver({ws.got_text() ? LinkEvent::Kind::line : LinkEvent::Kind::stream,
+                     beast::buffers_to_string(in.data())});
+            in.consume(in.size());
+            read(ws);
+        });
+    }
+
+    template <class Ws>
+    void pump(Ws& ws) {
+        if (writing) return;
+        if (outbox.empty()) {
+            if (finishing) {
+                finishing = false;
+                ws.async_close(websocket::close_code::normal,
+                               [self = shared_from_this()](beast::error_code) { self->fail("closed"); });
+            }
+            return;
+        }
+        writing = true;
+        ws.text(outbox.front().first);
+        auto self = shared_from_this();
+        ws.async_write(asio::buffer(outbox.front().second), [this, self, &ws](beast::error_code ec, size_t) {
+            writing = false;
+            outbox.pop_front();
+            if (ec) return fail("the relay's connection broke: " + ec.message());
+            pump(ws);
+        });
+    }
+
+    void post_send(bool text, std::string bytes) {
+        asio::post(io, [self = shared_from_this(), text, bytes = std::move(bytes)]() mutable {
+            self->outbox.emplace_back(text, std::move(bytes));
+            if (self->plain) self->pump(*self->plain);
+            else if (self->secure) self->pump(*self->secure);
+        });
+    }
+};
+
+RelayLink::RelayLink(RelayAddress address, std::string code, std::string hello) : impl_(std::make_shared<Impl>()) {
+    impl_->address = std::move(address);
+    impl_->code = std::move(code);
+    impl_->hello = std::move(hello);
+    if (impl_->address.tls) {
+        impl_->tls.set_default_verify_paths();
+        impl_->tls.set_verify_mode(ssl::verify_peer);
+        impl_->secure = std::make_unique<websocket::stream<beast::ssl_stream<beast::tcp_stream>>>(impl_->io, impl_->tls);
+        impl_->run(*impl_->secure);
+    } else {
+        impl_->plain = std::make_unique<websocket::stream<beast::tcp_stream>>(impl_->io);
+        impl_->run(*impl_->plain);
+    }
+    thread_ = std::thread([impl = impl_] {
+        try {
+            impl->io.run();
+        } catch (const std::exception& e) {
+            impl->fail(e.what());
+        }
+    });
+}
+
+RelayLink::~RelayLink() {
+    impl_->io.stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void RelayLink::send_text(std::string text) { impl_->post_send(true, std::move(text)); }
+void RelayLink::send_binary(std::string bytes) { impl_->post_send(false, std::move(bytes)); }
+
+std::vector<LinkEvent> RelayLink::take() {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<LinkEvent> out(std::make_move_iterator(impl_->inbox.begin()), std::make_move_iterator(impl_->inbox.end()));
+    impl_->inbox.clear();
+    return out;
+}
+
+void RelayLink::wait(std::chrono::milliseconds limit) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->arrived.wait_for(lock, limit, [&] { return !impl_->inbox.empty(); });
+}
+
+void RelayLink::finish(std::chrono::milliseconds limit) {
+    asio::post(impl_->io, [self = impl_] {
+        self->finishing = true;
+        if (self->plain) self->pump(*self->plain);
+        else if (self->secure) self->pump(*self->secure);
+    });
+    std::unique_lock lock(impl_->mutex);
+    impl_->arrived.wait_for(lock, limit, [&] { return impl_->is_closed; });
+}
+
+bool RelayLink::closed() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->is_closed;
+}
+
+}  // namespace netplay
