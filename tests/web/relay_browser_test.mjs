@@ -95,15 +95,20 @@ try {
   const wrong = await page(base + "AAAA-AAAA-AAAA-AAAA", "hello 1 guest");
   check((await lineStarting(wrong, "bye ")) === "bye no-room There is no game with this code.", "a wrong code");
   check((await wrong.evaluate(() => window.client.stream)) === "", "a wrong code gets no stream");
-  for (const [what, act, code] of [
-    ["an oversized message", () => window.client.ws.send("key " + "a".repeat(5000)), 1009],
-    ["a flood", () => { for (let i = 0; i < 300; i++) window.client.ws.send("key a"); }, 1008],
+  // The relay answers an oversized message with a close frame of 1009, but
+  // the page may still be sending the message's tail when it comes, and
+  // chromium then reports the close as abnormal (1006): either way the
+  // connection is cut off, which is what counts.
+  for (const [what, act, codes] of [
+    ["an oversized message", () => window.client.ws.send("key " + "a".repeat(5000)), [1009, 1006]],
+    ["a flood", () => { for (let i = 0; i < 300; i++) window.client.ws.send("key a"); }, [1008]],
   ]) {
     const bad = await page(base + room, "hello 1 guest name=Mal");
     await lineStarting(bad, "welcome ");
     await bad.evaluate(act);
     await bad.waitForFunction(() => window.client.closed, timeout);
-    check((await bad.evaluate(() => window.client.closed.code)) === code, `${what} closes with ${code}`);
+    const code = await bad.evaluate(() => window.client.closed.code);
+    check(codes.includes(code), `${what} closes with ${codes.join(" or ")} (it closed with ${code})`);
     await bad.close();
   }
   await host.evaluate(() => window.client.ws.send(new TextEncoder().encode("s")));
