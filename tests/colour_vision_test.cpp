@@ -155,8 +155,8 @@ struct Place {
 };
 
 // The places of the map, as the map picture and the travel screen paint
-// them: the map's ground is pattern 0, its seas pattern 22, each city a white
-// dot in a black ring, which the two markers fill.
+// them: the map's ground is pattern 0, its seas the pattern its source fills
+// them with, each city a white dot in a black ring, which the two markers fill.
 std::vector<Place> map_places() {
     return {
         {"current city", pattern_pixels(0x32)},
@@ -164,7 +164,7 @@ std::vector<Place> map_places() {
         {"other city (white dot)", pattern_pixels(0)},
         {"city ring", {8, 0, 0, 0}},
         {"land", pattern_pixels(0)},
-        {"sea", pattern_pixels(22)},
+        {"sea", pattern_pixels(sea_pattern())},
     };
 }
 

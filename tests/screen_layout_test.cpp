@@ -33,8 +33,8 @@ City city(const std::string& id, const std::string& name, const std::string& rou
     c.rate = 5;
     c.routes = {route};
     c.tips = {text("An agent is here.", line + 3), text("An agent is there.", line + 4), text("An agent left.", line + 5)};
-    c.sites.push_back({text("the inn", line + 6), "inn", {"world", line + 6}});
-    c.sites.push_back({text("the mill", line + 7), "inn", {"world", line + 7}});
+    c.sites.push_back({text("the inn", line + 6), "inn", {"world", line + 6}, std::nullopt});
+    c.sites.push_back({text("the mill", line + 7), "inn", {"world", line + 7}, std::nullopt});
     return c;
 }
 
