@@ -32,18 +32,27 @@ void draw_help(int width, int height, std::span<uint8_t> rgb, const HelpFont& fo
     for (int y = y0; y < y0 + panel_h; ++y)
         for (int x = x0; x < x0 + panel_w; ++x) put(x, y, panel);
 
-    for (int r = 0; r < rows; ++r) {
-        const std::string& line = lines[static_cast<size_t>(r)];
-        for (int c = 0; c < columns && c < static_cast<int>(line.size()); ++c) {
-            auto code = static_cast<unsigned char>(line[static_cast<size_t>(c)]);
-            if (code < 0x20 || code > 0x7F) code = '?';
-            const auto& glyph = font[code - 0x20];
-            for (int gy = 0; gy < 8; ++gy)
-                for (int gx = 0; gx < 8; ++gx)
-                    if (glyph[gy] & (0x80 >> gx))
-                        for (int k = 0; k < cell_w / 8; ++k)
-                            put(x0 + c * cell_w + gx * (cell_w / 8) + k, y0 + r * cell_h + gy, ink);
-        }
+    for (int r = 0; r < rows; ++r)
+        draw_text_line(width, height, rgb, font, std::string_view(lines[static_cast<size_t>(r)]).substr(0, columns), x0,
+                       y0 + r * cell_h, cell_w, ink);
+}
+
+void draw_text_line(int width, int height, std::span<uint8_t> rgb, const HelpFont& font, std::string_view text,
+                    int x, int y, int cell_w, const uint8_t (&ink)[3]) {
+    const int scale = cell_w / 8;
+    auto put = [&](int px, int py) {
+        if (px < 0 || py < 0 || px >= width || py >= height) return;
+        std::copy_n(ink, 3, &rgb[(static_cast<size_t>(py) * width + px) * 3]);
+    };
+    for (size_t c = 0; c < text.size(); ++c) {
+        auto code = static_cast<unsigned char>(text[c]);
+        if (code < 0x20 || code > 0x7F) code = '?';
+        const auto& glyph = font[code - 0x20];
+        const int left = x + static_cast<int>(c) * cell_w;
+        for (int gy = 0; gy < 8; ++gy)
+            for (int gx = 0; gx < 8; ++gx)
+                if (glyph[gy] & (0x80 >> gx))
+                    for (int k = 0; k < scale; ++k) put(left + gx * scale + k, y + gy);
     }
 }
 

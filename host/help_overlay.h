@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -21,5 +22,11 @@ using HelpFont = std::array<std::array<uint8_t, 8>, 96>;
 // `rgb` holds width * height pixels of three bytes, rows top to bottom.
 void draw_help(int width, int height, std::span<uint8_t> rgb, const HelpFont& font,
                std::span<const std::string> lines);
+
+// One line of `text` in the glyphs of `font` from the pixel (x, y), each
+// glyph `cell_w` pixels wide (8, or 16 on 720-pixel lines), in `ink`; codes
+// the font lacks are drawn as '?', and pixels outside the picture are left out.
+void draw_text_line(int width, int height, std::span<uint8_t> rgb, const HelpFont& font, std::string_view text,
+                    int x, int y, int cell_w, const uint8_t (&ink)[3]);
 
 }  // namespace host

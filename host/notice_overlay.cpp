@@ -24,16 +24,8 @@ void draw_notice(int width, int height, std::span<uint8_t> rgb, const HelpFont& 
         for (int x = x0; x < x0 + panel_w; ++x) put(x, y, ink);  // a thin white frame
     for (int y = y0 + 1; y < y0 + panel_h - 1; ++y)
         for (int x = x0 + 1; x < x0 + panel_w - 1; ++x) put(x, y, panel);
-    for (int c = 0; c < columns; ++c) {
-        auto code = static_cast<unsigned char>(text[static_cast<size_t>(c)]);
-        if (code < 0x20 || code > 0x7F) code = '?';
-        const auto& glyph = font[code - 0x20];
-        for (int gy = 0; gy < 8; ++gy)
-            for (int gx = 0; gx < 8; ++gx)
-                if (glyph[gy] & (0x80 >> gx))
-                    for (int k = 0; k < cell_w / 8; ++k)
-                        put(x0 + (c + 1) * cell_w + gx * (cell_w / 8) + k, y0 + cell_h + gy, ink);
-    }
+    draw_text_line(width, height, rgb, font, text.substr(0, static_cast<size_t>(columns)), x0 + cell_w, y0 + cell_h,
+                   cell_w, ink);
 }
 
 }  // namespace host
