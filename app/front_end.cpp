@@ -10,6 +10,7 @@
 #include "host/speech_voice.h"
 #include "host/window_host.h"
 #include "machine/file_records.h"
+#include "pc/picture_log.h"
 #include "support/screen_capture.h"
 #include "text/console_font.h"
 
@@ -90,7 +91,8 @@ std::optional<std::string> script_fault(const fs::path& path) {
 std::unique_ptr<FrontEnd> FrontEnd::choose(const Options& options, const SettingsInForce& in_force,
                                            const GameFolders& folders, const Environment& env, int& status) {
     status = 1;
-    for (const std::string* path : {&options.screen_text, &options.screenshot, &options.vram, &options.record})
+    for (const std::string* path :
+         {&options.screen_text, &options.screenshot, &options.vram, &options.record, &options.picture_log})
         if (!check_writable(*path)) return nullptr;
     // No output may write over what the run reads, nor over another output.
     std::vector<NamedPath> inputs{{"--keys-file", options.keys_file}};
@@ -101,7 +103,8 @@ std::unique_ptr<FrontEnd> FrontEnd::choose(const Options& options, const Setting
     std::vector<NamedPath> outputs{{"--record", options.record},
                                    {"--screenshot", options.screenshot},
                                    {"--screen-text", options.screen_text},
-                                   {"--vram", options.vram}};
+                                   {"--vram", options.vram},
+                                   {"--picture-log", options.picture_log}};
     if (auto clash = clashing_output(outputs, inputs)) {
         std::cerr << "hideout: " << *clash << "\n";
         status = 2;
@@ -109,7 +112,16 @@ std::unique_ptr<FrontEnd> FrontEnd::choose(const Options& options, const Setting
     }
 
     std::unique_ptr<FrontEnd> front(new FrontEnd);
-    if (!options.record.empty() && !front->open_recording(options.record)) return nullptr;
+    if (!options.record.empty()) {
+        front->recording_ = front->open_written(options.record, "recording");
+        if (!front->recording_) return nullptr;
+        front->record_path_ = options.record;
+    }
+    if (!options.picture_log.empty()) {
+        front->picture_log_ = front->open_written(options.picture_log, "picture log");
+        if (!front->picture_log_) return nullptr;
+        front->picture_log_path_ = options.picture_log;
+    }
     if (options.headless) {
         if (!front->open_headless(options)) {
             status = 2;
@@ -130,22 +142,19 @@ std::unique_ptr<FrontEnd> FrontEnd::choose(const Options& options, const Setting
 
 FrontEnd::~FrontEnd() {
     if (recording_) std::fclose(recording_);
+    if (picture_log_) std::fclose(picture_log_);
 }
 
-bool FrontEnd::open_recording(const std::string& path) {
+std::FILE* FrontEnd::open_written(const std::string& path, const char* what) {
     // Written as the game goes: a pipe or a device could hold the start.
     std::error_code ec;
     if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
-        std::cerr << "hideout: cannot write the recording " << path << ": it is not a regular file\n";
-        return false;
+        std::cerr << "hideout: cannot write the " << what << " " << path << ": it is not a regular file\n";
+        return nullptr;
     }
-    recording_ = std::fopen(path.c_str(), "wb");
-    if (!recording_) {
-        std::cerr << "hideout: cannot write the recording " << path << ": " << std::strerror(errno) << "\n";
-        return false;
-    }
-    record_path_ = path;
-    return true;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) std::cerr << "hideout: cannot write the " << what << " " << path << ": " << std::strerror(errno) << "\n";
+    return file;
 }
 
 bool FrontEnd::open_headless(const Options& options) {
@@ -237,6 +246,17 @@ void FrontEnd::attach(pc::Pc& pc) {
         });
         pc.keyboard().add_listener(recorder_->listener());
     }
+    if (picture_log_) {
+        // Flushed at each key, like the recording, so that a run ended any
+        // way at all leaves every line it reached.
+        pc.keyboard().add_listener(pc::picture_log_listener(pc, [this](const std::string& line) {
+            if (std::fwrite(line.data(), 1, line.size(), picture_log_) == line.size() && std::fflush(picture_log_) == 0)
+                return;
+            std::cerr << "hideout: cannot write the picture log " << picture_log_path_ << ": " << std::strerror(errno)
+                      << "\n";
+            throw pc::ProgramExit{1};
+        }));
+    }
 }
 
 int FrontEnd::finish(const pc::Pc& pc, int status) {
@@ -250,6 +270,14 @@ int FrontEnd::finish(const pc::Pc& pc, int status) {
         recorder_.reset();
         if (failed && status == 0) {
             std::cerr << "hideout: cannot write the recording " << record_path_ << "\n";
+            status = 1;
+        }
+    }
+    if (picture_log_) {
+        bool failed = std::fclose(picture_log_) != 0;
+        picture_log_ = nullptr;
+        if (failed && status == 0) {
+            std::cerr << "hideout: cannot write the picture log " << picture_log_path_ << "\n";
             status = 1;
         }
     }

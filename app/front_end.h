@@ -1,6 +1,7 @@
 // The choice of front end: the window, or the headless run on a key script
 // with its captures; the narrator in front of either when asked; and the
-// recording (--record) as a listener on the PC's keyboard.
+// recording (--record) and the picture log (--picture-log) as listeners on
+// the PC's keyboard.
 #pragma once
 
 #include <cstdio>
@@ -28,7 +29,7 @@ public:
 
     // The host to build the Machine with.
     pc::Host* host() { return narrator_ ? static_cast<pc::Host*>(narrator_.get()) : own_.get(); }
-    // Adds the listeners (narration, recording) to the PC's keyboard.
+    // Adds the listeners (narration, recording, picture log) to the PC's keyboard.
     void attach(pc::Pc& pc);
     // Ends the run that returned `status`: the captures and the end of the
     // recording are written; the status to exit with.
@@ -36,7 +37,9 @@ public:
 
 private:
     FrontEnd() = default;
-    bool open_recording(const std::string& path);
+    // A file written as the game goes (`what` names it in errors), or
+    // nothing after a line on standard error.
+    static std::FILE* open_written(const std::string& path, const char* what);
     bool open_headless(const Options& options);
     bool open_window(const SettingsInForce& in_force, const Environment& env);
 
@@ -49,6 +52,8 @@ private:
     std::string record_path_;
     std::FILE* recording_ = nullptr;
     std::optional<pc::KeyScriptRecorder> recorder_;
+    std::string picture_log_path_;
+    std::FILE* picture_log_ = nullptr;
 };
 
 }  // namespace app

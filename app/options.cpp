@@ -100,6 +100,10 @@ std::variant<Options, int> parse_command_line(int argc, char** argv, const Envir
     cli.add_option("--vram", o.vram, "write the video memory here when the script ends")->type_name("FILE");
     cli.add_option("--record", o.record, "write every key the game reads to this key script, to play it again")
         ->type_name("FILE");
+    cli.add_option("--picture-log", o.picture_log,
+                   "write a line for every key the game reads: its number, its key-script word and a hash of "
+                   "the picture shown then")
+        ->type_name("FILE");
     auto* host_opt = cli.add_option("--host", o.host_url,
                                     "open a shared game on the relay at this ws:// or wss:// address and show its invite")
                          ->type_name("RELAY_URL");

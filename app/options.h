@@ -29,6 +29,7 @@ struct Options {
     std::string keys_file;
     std::string screen_text, screenshot, vram;  // the captures at the end of a headless run
     std::string record;
+    std::string picture_log;  // --picture-log: a line for every key the game reads
 
     std::string host_url;     // --host: share this game through the relay there
     std::string join_invite;  // --join: follow the shared game of this invite

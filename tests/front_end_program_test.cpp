@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "app/folders.h"
 #include "game_script.h"
@@ -32,16 +33,20 @@ TEST(Recording, PlaysBackToTheSameScreenAndTheSameSaves) {
                        "{wait 9} {wait 5} {enter}{wait 1234}{esc}{wait 77}s3";
     GameFolder played, replayed;
     auto recording = played.path() / "recording.txt";
-    auto first = run_game(played, keys, "--vram " + quoted_path(played.path() / "vram") + " --record " + quoted_path(recording));
+    auto first = run_game(played, keys, "--vram " + quoted_path(played.path() / "vram") + " --record " + quoted_path(recording) +
+                                             " --picture-log " + quoted_path(played.path() / "pictures"));
     ASSERT_EQ(first.status, 0) << first.output;
     ASSERT_TRUE(played.folder.exists("g2") && played.folder.exists("g3")) << first.screen;
 
     auto recorded = bytes_of(recording);
     std::string text(recorded.begin(), recorded.end());
-    auto second = run_game(replayed, text, "--vram " + quoted_path(replayed.path() / "vram"));
+    auto second = run_game(replayed, text, "--vram " + quoted_path(replayed.path() / "vram") + " --picture-log " +
+                                               quoted_path(replayed.path() / "pictures"));
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.screen, first.screen);
     EXPECT_EQ(replayed.folder.read("vram"), played.folder.read("vram"));
+    // The picture at every key is the same too.
+    EXPECT_EQ(replayed.folder.read("pictures"), played.folder.read("pictures"));
     EXPECT_EQ(replayed.folder.read("g2"), played.folder.read("g2"));
     EXPECT_EQ(replayed.folder.read("g3"), played.folder.read("g3"));
 
@@ -54,6 +59,38 @@ TEST(Recording, PlaysBackToTheSameScreenAndTheSameSaves) {
     // The recording is a key script a person can read: one line a choice.
     EXPECT_NE(text.find("A{wait 8}nn{enter}\n"), std::string::npos) << text;
     EXPECT_NE(text.find("{wait 1234}{esc}"), std::string::npos) << text;
+}
+
+TEST(PictureLog, ALineForEveryKeyReadWithItsWordAndTheHashOfThePictureShown) {
+    // The game reads the title key, the mode and a name: a space stands for
+    // itself by name; keys typed past the end of the name are never read.
+    GameFolder folder;
+    auto log = folder.path() / "pictures";
+    auto run = run_game(folder, "x1A n{bs}{enter}{enter}", "--picture-log " + quoted_path(log));
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto bytes = bytes_of(log);
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::vector<std::string> words, hashes;
+    std::string line;
+    for (unsigned n = 1; std::getline(lines, line); ++n) {
+        std::istringstream parts(line);
+        std::string number, word, hash, more;
+        parts >> number >> word >> hash;
+        EXPECT_EQ(number, std::to_string(n)) << line;
+        EXPECT_TRUE(hash.size() == 16 && hash.find_first_not_of("0123456789abcdef") == std::string::npos) << line;
+        EXPECT_FALSE(parts >> more) << line;
+        words.push_back(word);
+        hashes.push_back(hash);
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"x", "1", "A", "{space}", "n", "{bs}", "{enter}", "{enter}"}));
+    // The title, then the mode question: other pictures.
+    ASSERT_GE(hashes.size(), 2u);
+    EXPECT_NE(hashes[0], hashes[1]);
+
+    // The same keys on another card draw other pictures.
+    auto mono = run_game(folder, "x1A n{bs}{enter}{enter}", "--machine hercules --picture-log " + quoted_path(log));
+    ASSERT_EQ(mono.status, 0) << mono.output;
+    EXPECT_NE(bytes_of(log), bytes);
 }
 
 TEST(Recording, AWaitLongerThanAScriptMayHoldIsWrittenAsSeveralThatReplay) {
@@ -109,6 +146,10 @@ TEST(BadInput, EachFaultGivesOneLineNamingItAndAFailingStatus) {
          "--screenshot " + shot.string() + " is the same file as --screen-text " + shot.string()},
         {"--keys x --screen-text " + quoted_path(dir / "g0"), 2, "is the same file as the game's file " + (dir / "g0").string()},
         {"--keys x --record " + quoted_path(fifo), 1, "cannot write the recording " + fifo.string() + ": it is not a regular file"},
+        {"--keys x --picture-log /dev/full", 1, "cannot write the picture log /dev/full"},
+        {"--keys x --picture-log " + quoted_path(fifo), 1, "cannot write the picture log " + fifo.string() + ": it is not a regular file"},
+        {"--keys x --picture-log " + quoted_path(shot) + " --record " + quoted_path(shot), 2,
+         "--record " + shot.string() + " is the same file as --picture-log " + shot.string()},
     };
     for (const Case& c : cases) {
         auto result = run_process("timeout 20 " + program() + " --headless --dir " + quoted_path(dir) + " " + c.options + " 2>&1");

@@ -1,6 +1,6 @@
 // The browser edition in Debian's chromium, headless: the page shows the
 // title; sixteen keys at once lose the sixteenth; a key script plays to the travel screen with the same pixels as the
-// native program's screenshot of the same script, on every card; a save
+// native program's screenshot of the same script, and the same picture log, on every card; a save
 // survives a reload; uploads are checked; a browser without WebAssembly or
 // without storage is told so. Prints the size and time figures.
 //
@@ -74,11 +74,11 @@ function nativeScreenshot(machine, keys) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "hideout-native-"));
   try {
     for (const name of dataNames) fs.copyFileSync(path.join(nativeData, name), path.join(folder, name));
-    const out = path.join(folder, "screen.png");
+    const out = path.join(folder, "screen.png"), log = path.join(folder, "pictures");
     const run = spawnSync(nativeProgram, ["--headless", "--dir", folder, "--machine", machine, "--keys", keys,
-                                          "--screenshot", out], { encoding: "utf8" });
+                                          "--screenshot", out, "--picture-log", log], { encoding: "utf8" });
     if (run.status !== 0) throw new Error(`the native program failed: ${run.stderr}`);
-    return decodePng(fs.readFileSync(out));
+    return { ...decodePng(fs.readFileSync(out)), pictureLog: fs.readFileSync(log, "utf8") };
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
@@ -175,15 +175,19 @@ try {
     await page.close();
   }
 
-  // The same key script gives the same screen as the native program.
+  // The same key script gives the same screen as the native program, and
+  // the same picture at every key.
   for (const machine of ["cga", "pcjr", "hercules"]) {
     const page = await newPage(browser);
-    await page.goto(`${origin}/?machine=${machine}&keys=${encodeURIComponent(travelScript)}`);
+    await page.goto(`${origin}/?machine=${machine}&picture-log&keys=${encodeURIComponent(travelScript)}`);
     await page.waitForFunction(waiting, { timeout: 15000 });
     const shown = await canvasImage(page);
     const native = nativeScreenshot(machine, travelScript);
     check(sameImage(shown, native), `${machine}: the travel screen equals the native screenshot ` +
           `(${shown.width}x${shown.height} against ${native.width}x${native.height})`);
+    const log = await page.evaluate(() => Hideout.pictureLog());
+    const same = log === native.pictureLog && log.trim().split("\n").length === 7;
+    check(same, `${machine}: the picture log equals the native one` + (same ? "" : `:\n${log}against\n${native.pictureLog}`));
     await page.close();
   }
 

@@ -19,6 +19,7 @@
 #include "machine/machine.h"
 #include "narration/narrating_host.h"
 #include "pc/key_script.h"
+#include "pc/picture_log.h"
 #include "resident_store.h"
 #include "rules/save_restore.h"
 #include "startup/startup.h"
@@ -33,6 +34,7 @@ EM_JS(char*, hideout_page_setting, (const char* name), {
     return p;
 });
 EM_JS(void, hideout_page_kept, (), { Hideout.kept(); });
+EM_JS(void, hideout_page_picture_logged, (const char* line), { Hideout.pictureLogged(UTF8ToString(line)); });
 EM_JS(void, hideout_page_saved, (const char* name), { Hideout.saved(UTF8ToString(name)); });
 EM_JS(void, hideout_page_ended, (int status, const char* message), {
     Hideout.ended(status, UTF8ToString(message));
@@ -137,6 +139,11 @@ int main() {
     try {
         auto machine = std::make_unique<Machine>(kind, &narrating);
         machine->pc.keyboard().add_listener(narrating.listener());
+        // ?picture-log: the page keeps a line for every key the game reads,
+        // the same lines as the program's --picture-log.
+        if (!page_setting("picture-log").empty())
+            machine->pc.keyboard().add_listener(pc::picture_log_listener(
+                machine->pc, [](const std::string& line) { hideout_page_picture_logged(line.c_str()); }));
         machine->pc.files().set_folders(game_folder, store_folder, files::player_file_names());
         machine->resident_store = {hideout_resident_store, hideout_resident_store_size};
         machine->pc.keyboard().play(&player);
