@@ -27,43 +27,6 @@ std::string item_at(const std::string& row, size_t c) {
     return item;
 }
 
-bool ends_sentence(char c) { return c == '.' || c == '!' || c == '?' || c == ':' || c == ';'; }
-
-// Whether row `next` goes on with the sentence that row `first` broke off:
-// the first runs near the right edge and does not end a sentence, and the
-// next starts with a small letter.
-bool continues(const std::string& first, const std::string& next) {
-    size_t last = first.find_last_not_of(' ');
-    size_t start = next.find_first_not_of(' ');
-    if (last == std::string::npos || start == std::string::npos) return false;
-    return last + 8 >= columns && !ends_sentence(first[last]) && start == 0 && next[start] >= 'a' &&
-           next[start] <= 'z';
-}
-
-// The rows given (indexes into `rows`, top to bottom) as utterances: a
-// sentence that wraps onto the next row is said as one.
-std::vector<Utterance> paragraphs(const std::vector<std::string>& rows, const std::vector<unsigned>& which) {
-    std::vector<Utterance> out;
-    for (size_t i = 0; i < which.size(); ++i) {
-        std::string said = spoken_row(rows[which[i]]);
-        if (said.empty()) continue;
-        while (i + 1 < which.size() && which[i + 1] == which[i] + 1 && continues(rows[which[i]], rows[which[i + 1]])) {
-            ++i;
-            said += ' ' + spoken_row(rows[which[i]]);
-        }
-        out.push_back({said, false});
-    }
-    return out;
-}
-
-std::string spoken_character(char c) {
-    if (c == ' ') return "space";
-    return std::string(1, c);
-}
-
-}  // namespace
-
-namespace {
 // Runs of dashes (the landmark's hidden letters, an empty high score) said
 // as how many there are, not dash by dash.
 std::string with_blanks_counted(const std::string& text) {
@@ -80,7 +43,152 @@ std::string with_blanks_counted(const std::string& text) {
     }
     return out;
 }
+
+bool ends_sentence(char c) { return c == '.' || c == '!' || c == '?' || c == ':' || c == ';'; }
+
+// Whether row `next` goes on with the sentence that row `first` broke off:
+// the first runs near the right edge and does not end a sentence, and the
+// next starts with a small letter.
+bool continues(const std::string& first, const std::string& next) {
+    size_t last = first.find_last_not_of(' ');
+    size_t start = next.find_first_not_of(' ');
+    if (last == std::string::npos || start == std::string::npos) return false;
+    return last + 8 >= columns && !ends_sentence(first[last]) && start == 0 && next[start] >= 'a' &&
+           next[start] <= 'z';
+}
+
+// A menu's items sit just after a mark column: column 0 and, in a menu of
+// two columns, the middle one (the right half of the screen).
+constexpr size_t right_mark_column = columns / 2;
+
+struct Item {
+    unsigned row;
+    size_t mark_column;
+    std::string text;
+    bool marked;
+};
+
+// The items of a row of a menu: every piece of text on it starts right
+// after a mark column (holding a space or the mark). Nothing when the row is
+// not laid out so (prose, a numbered question, a prompt).
+std::vector<Item> row_items(const std::string& row, unsigned r) {
+    std::vector<Item> items;
+    size_t at = row.find_first_not_of(' ');
+    while (at != std::string::npos) {
+        if (row[at] == '>' && is_mark(row, at)) ++at;
+        size_t mark = at - 1;
+        if (at == 0 || (mark != 0 && mark != right_mark_column) || (row[mark] != ' ' && row[mark] != '>')) return {};
+        if (mark == right_mark_column && items.empty()) return {};
+        size_t end = row.find("  ", at);
+        if (mark == 0 && end != std::string::npos && end > right_mark_column &&
+            row.find_first_not_of(' ', end) != std::string::npos)
+            return {};  // the first column's text runs into the second's
+        std::string text = row.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        items.push_back({r, mark, text, row[mark] == '>'});
+        at = end == std::string::npos ? end : row.find_first_not_of(' ', end);
+    }
+    if (items.size() > 2) return {};
+    return items;
+}
+
+// A menu on the screen: consecutive rows of items, holding the mark or
+// laid out in two columns (so that plain text set off by a space is no menu).
+struct MenuBlock {
+    unsigned first = 0, last = 0;  // its rows
+    bool by_columns = false;       // read down each column in turn
+};
+
+std::vector<MenuBlock> menu_blocks(const std::vector<std::string>& rows) {
+    std::vector<MenuBlock> blocks;
+    for (unsigned r = 0; r < rows.size();) {
+        if (row_items(rows[r], r).empty()) {
+            ++r;
+            continue;
+        }
+        MenuBlock block{r, r, false};
+        bool marked = false, two_columns = false;
+        for (; r < rows.size(); ++r) {
+            std::vector<Item> items = row_items(rows[r], r);
+            if (items.empty()) break;
+            block.last = r;
+            for (const auto& item : items) {
+                marked = marked || item.marked;
+                two_columns = two_columns || item.mark_column == right_mark_column;
+            }
+        }
+        // A short grid of items is read row by row, as the mark walks it; a
+        // long list in two columns (a list of cities) down its first column,
+        // then its second.
+        block.by_columns = two_columns && block.last - block.first + 1 >= 4;
+        if (marked || two_columns) blocks.push_back(block);
+    }
+    return blocks;
+}
+
+// An item as it is said: the marked one says so.
+Utterance spoken_item(const Item& item) {
+    std::string said = with_blanks_counted(item.text);
+    if (item.marked) said += ", marked";
+    return {said, false};
+}
+
+// The rows given (indexes into `rows`, top to bottom) as utterances: a
+// sentence that wraps onto the next row is said as one; a menu's items are
+// said one at a time, in the order of the menu. Of a row touched only at its
+// mark columns (`at_marks_only`), only the item the mark came to is said.
+std::vector<Utterance> paragraphs(const std::vector<std::string>& rows, const std::vector<unsigned>& which,
+                                  const std::vector<bool>& at_marks_only = {}) {
+    std::vector<Utterance> out;
+    std::vector<MenuBlock> blocks = menu_blocks(rows);
+    auto block_of = [&](unsigned r) -> const MenuBlock* {
+        for (const auto& b : blocks)
+            if (r >= b.first && r <= b.last) return &b;
+        return nullptr;
+    };
+    for (size_t i = 0; i < which.size(); ++i) {
+        if (const MenuBlock* block = block_of(which[i])) {
+            std::vector<Item> items;
+            for (; i < which.size() && which[i] <= block->last; ++i)
+                for (auto& item : row_items(rows[which[i]], which[i]))
+                    if (item.marked || which[i] >= at_marks_only.size() || !at_marks_only[which[i]])
+                        items.push_back(std::move(item));
+            --i;
+            if (block->by_columns)
+                std::stable_sort(items.begin(), items.end(),
+                                 [](const Item& a, const Item& b) { return a.mark_column < b.mark_column; });
+            for (const auto& item : items) out.push_back(spoken_item(item));
+            continue;
+        }
+        std::string said = spoken_row(rows[which[i]]);
+        if (said.empty()) continue;
+        while (i + 1 < which.size() && which[i + 1] == which[i] + 1 && !block_of(which[i + 1]) &&
+               continues(rows[which[i]], rows[which[i + 1]])) {
+            ++i;
+            said += ' ' + spoken_row(rows[which[i]]);
+        }
+        out.push_back({said, false});
+    }
+    return out;
+}
+
+// The place a picture shows, when the item chosen to reach it goes to a
+// place ("Go to Viaduct Harbour", "Back to the map"); nothing for an item
+// that names no place ("Explore the city") or only where to go next (a
+// destination, after which the next turn's map may be of another city).
+std::string place_named(const std::string& item) {
+    size_t to = item.rfind(" to ");
+    if (to == std::string::npos || to + 4 >= item.size()) return {};
+    return item.substr(to + 4);
+}
+
+std::string spoken_character(char c) {
+    if (c == ' ') return "space";
+    return std::string(1, c);
+}
+
 }  // namespace
+
 
 std::string spoken_row(const std::string& row) {
     std::string plain = row;
@@ -100,6 +208,7 @@ std::string spoken_row(const std::string& row) {
 }
 
 void Narrator::note_mark(const std::vector<std::string>& rows) {
+    marked_item_.clear();
     for (const auto& row : rows)
         for (size_t c = 0; c < row.size(); ++c)
             if (is_mark(row, c)) {
@@ -112,7 +221,7 @@ std::vector<Utterance> Narrator::look(const pc::Pc& pc) {
     std::vector<Utterance> out;
     const pc::TextCells& cells = pc.text_cells();
 
-    // A new picture first, named by the item chosen to get there.
+    // A new picture first, named by the place chosen to get there, if one was.
     std::span<const uint8_t> shown = pc::displayed_memory(pc);
     if (picture_.size() != shown.size()) {
         picture_.assign(shown.begin(), shown.end());
@@ -125,8 +234,9 @@ std::vector<Utterance> Narrator::look(const pc::Pc& pc) {
         if (changed >= new_picture_share * static_cast<double>(shown.size())) {
             picture_.assign(shown.begin(), shown.end());
             bool cleared = lit * 20 < shown.size();
-            if (!cleared && chose_ && !announced_ && !marked_item_.empty()) {
-                out.push_back({"Picture: " + marked_item_, false});
+            if (!cleared && chose_ && !announced_) {
+                std::string place = place_named(chosen_item_);
+                out.push_back({place.empty() ? "Picture" : "Picture: " + place, false});
                 announced_ = true;
             }
         }
@@ -134,12 +244,14 @@ std::vector<Utterance> Narrator::look(const pc::Pc& pc) {
 
     std::vector<std::string> rows(pc::TextCells::rows);
     std::vector<unsigned> drawn;
+    std::vector<uint64_t> row_puts(pc::TextCells::rows, 0);
     uint64_t puts = 0;  // characters drawn since the last look
     for (unsigned r = 0; r < pc::TextCells::rows; ++r) {
         rows[r] = cells.row_text(pc, r);
         uint64_t generation = cells.row_generation(r);
         if (generation != generations_[r]) drawn.push_back(r);
-        puts += generation - generations_[r];
+        row_puts[r] = generation - generations_[r];
+        puts += row_puts[r];
         generations_[r] = generation;
     }
 
@@ -173,7 +285,17 @@ std::vector<Utterance> Narrator::look(const pc::Pc& pc) {
         const Change& ch = changes[0];
         out.push_back({spoken_character(ch.after != ' ' ? ch.after : ch.before), false});
     } else {
-        for (auto& u : paragraphs(rows, drawn)) out.push_back(std::move(u));
+        // A row of which only the mark columns changed, with no more drawn
+        // than a mark taken off and put on at each (the mark back on the
+        // first item for the next player, beside a new heading): only the
+        // item the mark is on now is news.
+        std::vector<bool> at_marks_only(pc::TextCells::rows, false);
+        std::vector<unsigned> mark_changes(pc::TextCells::rows, 0), other_changes(pc::TextCells::rows, 0);
+        for (const auto& ch : changes) ++(is_mark_change(ch) ? mark_changes : other_changes)[ch.row];
+        for (unsigned r : drawn)
+            at_marks_only[r] = other_changes[r] == 0 && row_puts[r] <= 4 && rows[r].find_first_not_of(' ') != std::string::npos &&
+                               (mark_changes[r] > 0 || rows[r].find('>') != std::string::npos);
+        for (auto& u : paragraphs(rows, drawn, at_marks_only)) out.push_back(std::move(u));
     }
     note_mark(rows);
     rows_ = std::move(rows);

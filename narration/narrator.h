@@ -3,10 +3,12 @@
 // screen reader follows a text-mode screen. New lines are said in reading
 // order as they appear, once each (a line drawn again is said again); when
 // only a menu's mark '>' moves, the item it moves to is said at once,
-// interrupting; a single character drawn (a key echoed or erased) is said
-// alone; a new picture is announced by the menu item that Enter chose to
-// get there. Keys
-// that change nothing are not spoken, since nothing on the screen changed.
+// interrupting; a menu's items are said one at a time, in the order the
+// mark walks them, the marked one saying so; a single character drawn (a key
+// echoed or erased) is said alone; a new picture that Enter on a menu item
+// brought is announced, with the place it shows when that item named one.
+// Keys that change nothing are not spoken, since nothing on the screen
+// changed.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,8 @@ public:
     std::vector<Utterance> look(const pc::Pc& pc);
     // The game read this key (a picture is announced by the item Enter chose).
     void key_read(uint8_t key) {
-        chose_ = key == '\r';
+        chose_ = key == '\r' && !marked_item_.empty();
+        chosen_item_ = marked_item_;
         announced_ = false;
     }
     // Every line of the screen, top to bottom, the first interrupting (a key
@@ -57,9 +60,10 @@ private:
                                                                std::string(pc::TextCells::columns, ' '));
     std::vector<uint64_t> generations_ = std::vector<uint64_t>(pc::TextCells::rows, 0);
     std::vector<uint8_t> picture_;   // the shown memory at the last new picture
-    std::string marked_item_;        // the item the mark is on now
+    std::string marked_item_;        // the item the mark is on now, if any
+    std::string chosen_item_;        // the item marked when the last key was read
     bool announced_ = false;         // a picture was named since that key
-    bool chose_ = false;             // the last key read was Enter
+    bool chose_ = false;             // the last key read was Enter on a marked item
 };
 
 }  // namespace narration

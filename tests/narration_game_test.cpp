@@ -65,7 +65,7 @@ bool agrees(const std::string& cells, const std::string& font) {
 
 // Checks, whenever the narrator speaks, that the PC's text cells are the
 // screen's text and that what is said is on the screen now (a picture's
-// name: on the screen before it).
+// place: on the screen before it; an item said to be marked: marked).
 struct CheckingVoice : narration::Voice {
     const pc::Pc* pc = nullptr;
     std::vector<std::string> said;
@@ -75,15 +75,21 @@ struct CheckingVoice : narration::Voice {
         said.push_back(u.text);
         std::vector<std::string> rows = font_rows(*pc);
         std::string screen;  // the spoken rows, one after the other
+        std::string marked;  // the rows from each mark on
         for (unsigned r = 0; r < rows.size(); ++r) {
             std::string cells = pc->text_cells().row_text(*pc, r);
             ASSERT_TRUE(agrees(cells, rows[r])) << "row " << r << " when saying '" << u.text << "':\n"
                                                 << cells << "\n" << rows[r];
             screen += narration::spoken_row(cells) + ' ';
+            if (size_t mark = cells.find('>'); mark != std::string::npos) marked += cells.substr(mark + 1) + '\n';
         }
+        const std::string marked_suffix = ", marked";
         if (u.text.rfind("Picture: ", 0) == 0) {
             EXPECT_NE(last_screen.find(u.text.substr(9)), std::string::npos) << u.text << " was not on\n" << last_screen;
-        } else if (u.text != "space") {
+        } else if (u.text.size() > marked_suffix.size() && u.text.ends_with(marked_suffix)) {
+            std::string item = u.text.substr(0, u.text.size() - marked_suffix.size());
+            EXPECT_EQ(marked.rfind(item, 0), 0u) << "'" << item << "' is not marked:\n" << marked;
+        } else if (u.text != "space" && u.text != "Picture") {
             EXPECT_NE(screen.find(u.text), std::string::npos) << "'" << u.text << "' is not on\n" << screen;
         }
         last_screen = screen;
@@ -116,7 +122,7 @@ TEST(NarratedGame, WhatIsSaidIsTheScreensTextAtEveryStep) {
         for (const auto& s : voice.said) all += s + "\n";
         return all;
     }();
-    EXPECT_TRUE(said("Picture: "));
+    EXPECT_TRUE(said("Picture"));
 }
 
 // A stand-in for speech-dispatcher: answers the protocol on a Unix socket

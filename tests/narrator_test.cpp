@@ -10,6 +10,10 @@
 #include "pc/display.h"
 #include "text/console.h"
 
+namespace narration {
+void PrintTo(const Utterance& u, std::ostream* out) { *out << (u.interrupt ? "!" : "") << '"' << u.text << '"'; }
+}  // namespace narration
+
 namespace {
 
 using narration::Utterance;
@@ -63,11 +67,15 @@ TEST_F(NarratorTest, NewLinesAreSaidOnceInReadingOrderAndAgainWhenDrawnAgain) {
     EXPECT_TRUE(look().empty()) << "a clear says nothing";
 }
 
-TEST_F(NarratorTest, AMovedMarkSaysTheItemItMovedToAtOnce) {
+TEST_F(NarratorTest, AMenuIsSaidItemByItemAndAMovedMarkSaysTheItemItMovedToAtOnce) {
     print_at(20, 0, "ANNA, you are in Auckland");
     print_at(21, 0, ">Explore the city    Sydney");
     print_at(22, 0, " Honolulu            Buenos Aires");
-    ASSERT_EQ(look().size(), 3u);
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"ANNA, you are in Auckland", false},
+                                              {"Explore the city, marked", false},
+                                              {"Sydney", false},
+                                              {"Honolulu", false},
+                                              {"Buenos Aires", false}}));
     // Space: the mark leaves the first item for the second column's.
     print_at(21, 0, " ");
     print_at(21, 20, ">");
@@ -75,6 +83,38 @@ TEST_F(NarratorTest, AMovedMarkSaysTheItemItMovedToAtOnce) {
     print_at(21, 20, " ");
     print_at(22, 0, ">");
     EXPECT_EQ(look(), (std::vector<Utterance>{{"Honolulu", true}}));
+    EXPECT_EQ(narrator.whole_screen(m.pc),
+              (std::vector<Utterance>{{"ANNA, you are in Auckland", true},
+                                      {"Explore the city", false},
+                                      {"Sydney", false},
+                                      {"Honolulu, marked", false},
+                                      {"Buenos Aires", false}}));
+}
+
+// The list of starting cities: sixteen down the left half, the rest down
+// the right, the mark walking down the first column and then the second.
+TEST_F(NarratorTest, AListInTwoColumnsIsSaidDownEachColumnAndTheMarkBackOnTopSaysOnlyThatItem) {
+    const char* cities[] = {"Amber",  "Brisk",  "Cobalt",  "Dunmore", "Elmwood", "Fairhaven", "Glenrock",
+                            "Harrow", "Ivory",  "Juniper", "Kestrel", "Lowmarsh", "Milton",   "Norwood",
+                            "Oakham", "Perth",  "Quarry",  "Rushden", "Selby",   "Thirsk"};
+    print_at(0, 0, "Player Ann: choose your city");
+    for (uint8_t i = 0; i < 20; ++i) {
+        uint8_t row = static_cast<uint8_t>(i < 16 ? 5 + i : i - 11), column = i < 16 ? 0 : 20;
+        print_at(row, column, (std::string(i == 0 ? ">" : " ") + cities[i]).c_str());
+    }
+    std::vector<Utterance> expected{{"Player Ann: choose your city", false}, {"Amber, marked", false}};
+    for (uint8_t i = 1; i < 20; ++i) expected.push_back({cities[i], false});
+    EXPECT_EQ(look(), expected);
+    // Ann picks Perth (Space, Space...): the mark moves down the columns.
+    print_at(5, 0, " ");
+    print_at(5, 20, ">");
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"Quarry", true}}));
+    // The next player's turn: the heading again, the mark back on the first city.
+    print_at(5, 20, " ");
+    print_at(0, 7, "        ");
+    print_at(0, 0, "Player Bob: choose your city");
+    print_at(5, 0, ">");
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"Player Bob: choose your city", false}, {"Amber, marked", false}}));
 }
 
 TEST_F(NarratorTest, AKeyEchoedOrErasedAtTheEndOfALineIsSaidAlone) {
@@ -95,22 +135,48 @@ TEST_F(NarratorTest, AKeyEchoedOrErasedAtTheEndOfALineIsSaidAlone) {
 }
 
 TEST_F(NarratorTest, ANewPictureIsAnnouncedByTheItemChosenAndItsSignsAreNotRead) {
-    print_at(21, 0, ">Go to Viaduct Harbour");
-    print_at(22, 0, " Back to the map");
     look();
     draw_picture(0x11);
     EXPECT_TRUE(look().empty()) << "a picture that no Enter chose (Escape to a status page) is not named";
+    print_at(21, 0, ">Go to Viaduct Harbour");
+    print_at(22, 0, " Back to the map");
+    look();
     narrator.key_read('\r');
     draw_picture(0x55);
     text::clear_text_window(m);
     print_at(20, 0, "Boats bob at the quay.");
-    EXPECT_EQ(look(), (std::vector<Utterance>{{"Picture: Go to Viaduct Harbour", false},
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"Picture: Viaduct Harbour", false},
                                               {"Boats bob at the quay.", false}}));
     draw_picture(0xAA);  // the picture animates: no second announcement
     EXPECT_TRUE(look().empty());
     text::clear_screen(m);  // a cleared screen is no picture
     print_at(0, 0, ">Back to the map");
-    EXPECT_EQ(look(), (std::vector<Utterance>{{"Back to the map", false}}));
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"Back to the map, marked", false}}));
+}
+
+// The screen names no place for an item that goes to none: the picture is
+// announced as a picture, and its text follows.
+TEST_F(NarratorTest, APictureReachedByAnItemNamingNoPlaceIsAnnouncedAsAPicture) {
+    struct Case {
+        const char* item;
+        const char* said;
+    } cases[] = {
+        {"Explore the city", "Picture"},       // the first site, never named on screen
+        {"Sydney", "Picture"},                 // a destination: the next turn's map
+        {"Back to the map", "Picture: the map"},
+        {"Go to the War Memorial Museum", "Picture: the War Memorial Museum"},
+    };
+    uint8_t value = 0x11;
+    for (const auto& c : cases) {
+        text::clear_screen(m);
+        print_at(21, 0, (std::string(">") + c.item).c_str());
+        look();
+        narrator.key_read('\r');
+        draw_picture(value = static_cast<uint8_t>(value ^ 0xFF));
+        text::clear_text_window(m);
+        print_at(20, 0, "A lift whisks you to the top.");
+        EXPECT_EQ(look(), (std::vector<Utterance>{{c.said, false}, {"A lift whisks you to the top.", false}})) << c.item;
+    }
 }
 
 TEST_F(NarratorTest, TheWholeScreenIsReadFromTheTopInterrupting) {
@@ -154,10 +220,10 @@ TEST(NarratingHost, SpeaksAtEachPictureAndStopsBeforeAnInterruption) {
     text::set_cursor(m, 21, 0);
     text::put_char(m, '>');
     m.pc.bios_key_waiting();
-    EXPECT_EQ(voice.shown, (std::vector<Utterance>{{"North", true}, {"South", false}}));
+    EXPECT_EQ(voice.shown, (std::vector<Utterance>{{"North", true}, {"South, marked", false}}));
     host.read_screen();
-    EXPECT_EQ(voice.said, (std::vector<std::string>{"North", "South", "[stop]", "!South", "[stop]", "!North",
-                                                    "South"}));
+    EXPECT_EQ(voice.said, (std::vector<std::string>{"North, marked", "South", "[stop]", "!South", "[stop]",
+                                                    "!North", "South, marked"}));
     // What the PC tells of files goes on to the front end.
     host.file_saved("g1");
     host.file_not_saved("hs", "disk full");
