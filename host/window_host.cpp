@@ -365,11 +365,21 @@ void WindowHost::handle(const SDL_Event& e) {
             picture_stale_ = true;
         } else if (auto key = key_from_click(e.button.button)) {
             push_key(e.button.button == SDL_BUTTON_LEFT ? click_key(e.button.x, e.button.y) : *key);
+            if (e.button.button == SDL_BUTTON_MIDDLE) pointer_letter_ = *key;
         }
         break;
     case SDL_MOUSEWHEEL:
-        // Each notch of the wheel, either way, moves the mark once.
-        if (!help_shown_ && e.wheel.y != 0) push_key(' ');
+        // Each notch of the wheel, either way, moves the mark once, or turns
+        // the letter a middle click just typed.
+        if (help_shown_ || e.wheel.y == 0) break;
+        if (pointer_letter_) {
+            bool towards = (e.wheel.y < 0) != (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
+            pointer_letter_ = turned_letter(pointer_letter_, towards);
+            push_key(0x08);
+            push_key(pointer_letter_);
+        } else {
+            push_key(' ');
+        }
         break;
     case SDL_TEXTINPUT:
         if (!press_gave_key_) {
@@ -384,6 +394,10 @@ void WindowHost::handle(const SDL_Event& e) {
     default: break;
     }
     if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) press_gave_key_ = gave_key;
+    // Any other key or button ends the turning of a pointer's letter.
+    if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_CONTROLLERBUTTONDOWN ||
+        (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_MIDDLE))
+        pointer_letter_ = 0;
 }
 
 void WindowHost::pump_events() {

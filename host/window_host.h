@@ -145,6 +145,9 @@ private:
     // The last key press gave its key itself: text input that follows it
     // belongs to the same press and is dropped.
     bool press_gave_key_ = false;
+    // The letter a middle click (and the wheel after it) typed, while it is
+    // the last key given: the wheel turns it. 0 otherwise.
+    uint8_t pointer_letter_ = 0;
 
     // The card's picture as last taken, at its own pixel size.
     int picture_w_ = 0, picture_h_ = 0;

@@ -111,4 +111,10 @@ std::optional<uint8_t> key_from_click(uint8_t sdl_button) {
     return std::nullopt;
 }
 
+uint8_t turned_letter(uint8_t letter, bool towards) {
+    if (letter < 'A' || letter > 'Z') return 'A';
+    int at = letter - 'A' + (towards ? 1 : 25);
+    return static_cast<uint8_t>('A' + at % 26);
+}
+
 }  // namespace host

@@ -48,9 +48,15 @@ PadPress pad_button(SDL_GameControllerButton button);
 
 // A mouse or a finger alone: a click on the picture chooses (Enter), a
 // right-click moves the mark (Space), the wheel moves it too, and a middle
-// click types the letter A, so that a name can be given without a keyboard,
-// and the side button for "back" is Escape (the field report).
+// click types the letter A (which the wheel then turns, see turned_letter),
+// so that a name can be given without a keyboard, and the side button for
+// "back" is Escape (the field report).
 std::optional<uint8_t> key_from_click(uint8_t sdl_button);
+// A name spelt with a mouse alone: while the letter a middle click typed is
+// the last key given, the wheel turns it (Backspace, then the letter after
+// it for a turn towards the player, `towards` true, or the one before it),
+// round from Z to A. This is that letter.
+uint8_t turned_letter(uint8_t letter, bool towards);
 // A click on a line that starts with a number (" 1  Solo", "2) Quit") gives
 // that number, so that a mouse alone answers the numbered questions.
 std::optional<uint8_t> number_clicked(std::string_view row);

@@ -280,8 +280,9 @@ std::vector<Utterance> Narrator::look(const pc::Pc& pc) {
                 // The mark's move is said before anything else.
                 std::rotate(out.begin(), out.end() - 1, out.end());
             }
-    } else if (puts == 1 && changes.size() == 1) {
-        // One cell drawn: a key echoed, or erased.
+    } else if (changes.size() == 1 && (puts == 1 || (puts == 2 && changes[0].after != ' '))) {
+        // One cell drawn: a key echoed, or erased (and maybe typed again
+        // over, as when a pointer's letter is turned).
         const Change& ch = changes[0];
         out.push_back({spoken_character(ch.after != ' ' ? ch.after : ch.before), false});
     } else {

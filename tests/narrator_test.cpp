@@ -127,6 +127,9 @@ TEST_F(NarratorTest, AKeyEchoedOrErasedAtTheEndOfALineIsSaidAlone) {
     EXPECT_EQ(look(), (std::vector<Utterance>{{"N", false}}));
     text::put_char(m, 0x08);
     EXPECT_EQ(look(), (std::vector<Utterance>{{"N", false}}));
+    text::put_char(m, 0x08);  // taken back and typed again at once
+    text::put_char(m, 'B');
+    EXPECT_EQ(look(), (std::vector<Utterance>{{"B", false}}));
     // A line that changes in one place but is drawn whole is said whole.
     print_at(23, 0, "Round 3");
     look();

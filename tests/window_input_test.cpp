@@ -180,6 +180,33 @@ TEST_F(WindowInput, AMouseAloneChoosesAndMovesTheMark) {
     EXPECT_EQ(keys_for(std::chrono::milliseconds(100)), (std::vector<uint8_t>{' ', ' ', 0x0D, 'A', 0x1B}));
 }
 
+// A name of any letters with a mouse alone: the wheel turns the letter a
+// middle click typed, until another button (or key) is given.
+TEST_F(WindowInput, AMouseAloneSpellsANameWithTheMiddleButtonAndTheWheel) {
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto button = [&](uint8_t which) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = which;
+        push(e);
+    };
+    auto wheel = [&](int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        push(e);
+    };
+    button(SDL_BUTTON_MIDDLE);
+    wheel(-1);  // towards the player: B
+    wheel(-1);  // C
+    button(SDL_BUTTON_MIDDLE);
+    wheel(1);  // away: round to Z
+    button(SDL_BUTTON_RIGHT);  // a space ends the turning
+    wheel(-1);
+    EXPECT_EQ(keys_for(std::chrono::milliseconds(100)),
+              (std::vector<uint8_t>{'A', 0x08, 'B', 0x08, 'C', 'A', 0x08, 'Z', ' ', ' '}));
+}
+
 TEST_F(WindowInput, F2ReadsTheScreenAndF3StopsTheSpeechWithoutAKey) {
     for (SDL_Keycode sym : {SDLK_F2, SDLK_F3}) {
         SDL_Event e{};
