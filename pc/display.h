@@ -20,6 +20,9 @@ struct RowTables {
     std::array<uint16_t, 352> hercules;  // 0x2000 * (s % 4) + 90 * (s / 4)
 };
 const RowTables& row_tables();
+// Every entry of either table lies below this address, so a line and the
+// few hundred bytes after its start never reach the end of a 64 KB segment.
+constexpr uint16_t row_address_limit = 0x7F00;
 
 // True for the monochrome cards (Hercules, plain monochrome adapter).
 bool monochrome_card(MachineKind kind);

@@ -53,14 +53,6 @@ void Pc::set_host(Host* host) {
     else files_.set_not_saved_listener(nullptr);
 }
 
-uint8_t* Pc::video(uint16_t segment) {
-    return segment == hercules_segment ? hercules_memory_.data() : colour_memory_.data();
-}
-
-const uint8_t* Pc::video(uint16_t segment) const {
-    return segment == hercules_segment ? hercules_memory_.data() : colour_memory_.data();
-}
-
 uint8_t Pc::in(uint16_t port) {
     if (port == 0x3BA) {
         // Only a Hercules card has a vertical retrace bit that moves.

@@ -96,8 +96,13 @@ public:
     static constexpr uint16_t hercules_segment = 0xB000;
     static constexpr size_t colour_bytes = 16384;
     static constexpr size_t hercules_bytes = 32768;
-    uint8_t* video(uint16_t segment);
-    const uint8_t* video(uint16_t segment) const;
+    // Inline: every drawing primitive asks for its card's memory.
+    uint8_t* video(uint16_t segment) {
+        return segment == hercules_segment ? hercules_memory_.data() : colour_memory_.data();
+    }
+    const uint8_t* video(uint16_t segment) const {
+        return segment == hercules_segment ? hercules_memory_.data() : colour_memory_.data();
+    }
     // Bumped by every service that changes what the monitor shows; drawing code
     // calls touch_video() after writing video memory.
     void touch_video() { ++video_generation_; }

@@ -1,26 +1,21 @@
 #include "pc/text_cells.h"
 
+#include <algorithm>
+
 #include "pc/pc.h"
 
 namespace pc {
 
-void TextCells::put(const Pc& pc, unsigned row, unsigned column, uint8_t code, uint16_t segment,
-                    std::span<const uint16_t, cell_lines> line_offsets) {
+void TextCells::put(unsigned row, unsigned column, uint8_t code, uint16_t segment,
+                    std::span<const uint16_t, cell_lines> line_offsets, std::span<const uint8_t, 2 * cell_lines> bytes) {
     if (row >= rows || column >= columns) return;
     Cell& cell = cells_[row * columns + column];
     cell.code = code;
     cell.segment = segment;
-    const uint8_t* memory = pc.video(segment);
-    // Each offset read once into a local: the byte stores below could
-    // otherwise be taken to change the caller's offsets, and they would be
-    // read again for every byte.
-#pragma GCC unroll 8
-    for (unsigned i = 0; i < cell_lines; ++i) {
-        uint16_t at = line_offsets[i];
-        cell.offsets[i] = at;
-        cell.bytes[2 * i] = memory[at];
-        cell.bytes[2 * i + 1] = memory[static_cast<uint16_t>(at + 1)];
-    }
+    // The bytes as the console stored them, not read back from memory: every
+    // character the game prints comes through here.
+    std::copy(line_offsets.begin(), line_offsets.end(), cell.offsets.begin());
+    std::copy(bytes.begin(), bytes.end(), cell.bytes.begin());
     ++generations_[row];
 }
 

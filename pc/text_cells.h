@@ -22,12 +22,12 @@ public:
     static constexpr unsigned columns = 40;
     static constexpr unsigned cell_lines = 8;
 
-    // The console stored the `code` glyph's two bytes a line at
+    // The console stored the `code` glyph's `bytes`, two a line, at
     // `line_offsets` (the offsets of its eight lines in the `segment`, the
-    // cell's column included); it calls this after the store. Cells outside
-    // the grid are ignored.
-    void put(const Pc& pc, unsigned row, unsigned column, uint8_t code, uint16_t segment,
-             std::span<const uint16_t, cell_lines> line_offsets);
+    // cell's column included), where memory holds them now; it calls this
+    // after the store. Cells outside the grid are ignored.
+    void put(unsigned row, unsigned column, uint8_t code, uint16_t segment,
+             std::span<const uint16_t, cell_lines> line_offsets, std::span<const uint8_t, 2 * cell_lines> bytes);
 
     // The character in a cell as the screen shows it now: the printable code
     // that was put there while its bytes are unchanged, else a space.

@@ -21,6 +21,9 @@ TEST(RowTables, FollowEachCardsMemoryLayout) {
     EXPECT_EQ(t.hercules[1], 0x2000);
     EXPECT_EQ(t.hercules[4], 90);
     EXPECT_EQ(t.hercules[348], 7830);
+    // The drawing code's short paths take no 16-bit wrap on this promise.
+    for (uint16_t a : t.colour) EXPECT_LT(a, pc::row_address_limit);
+    for (uint16_t a : t.hercules) EXPECT_LT(a, pc::row_address_limit);
 }
 
 TEST(RowTables, TheClampedLookupSendsRowsOffTheScreenToTheScratchRow) {

@@ -17,26 +17,38 @@ void new_line(Console& c) {
 
 // Writes the 8 lines of 2 bytes of the cell under the cursor, and tells the
 // PC which character the cell now shows.
-void store_cell(Machine& m, const uint8_t* lines, uint8_t shown) {
+void store_cell(Machine& m, const Glyph& lines, uint8_t shown) {
     // The geometry in a local: the writes to video memory below could
     // otherwise be taken to change it, and it would be read again each line.
     const graphics::DisplayGeometry g = m.geometry;
     uint8_t* video = m.pc.video(g.video_segment);
     uint16_t column = static_cast<uint16_t>(2 * m.console.cursor_column + g.text_column_origin);
     uint16_t first_line = static_cast<uint16_t>(8 * m.console.cursor_row);
-    // One pass over the cell's lines: each line's offset, found once, takes
-    // its two bytes and is kept for the text cells. Every character the game
-    // prints comes through here, so the loop stays short.
     std::array<uint16_t, 8> offsets;
+    // Every character the game prints comes through here, so the usual cell,
+    // whose eight scan lines all lie inside the table, takes a short path:
+    // its lines are eight entries in a row, and a line's two bytes never wrap
+    // at the end of the segment (the table's addresses lie below
+    // pc::row_address_limit, the column below 0x100).
+    unsigned first_scan_line = first_line + g.row_origin;
+    if (first_scan_line + 8 <= g.row_table_size) {
+        const uint16_t* rows = g.row_table + first_scan_line;
 #pragma GCC unroll 8
-    for (unsigned i = 0; i < 8; ++i) {
-        uint16_t at = static_cast<uint16_t>(g.row_address(static_cast<uint16_t>(first_line + i)) + column);
-        offsets[i] = at;
-        video[at] = lines[2 * i];
-        video[static_cast<uint16_t>(at + 1)] = lines[2 * i + 1];
+        for (unsigned i = 0; i < 8; ++i) {
+            uint16_t at = static_cast<uint16_t>(rows[i] + column);
+            offsets[i] = at;
+            std::memcpy(video + at, &lines[2 * i], 2);
+        }
+    } else {
+        for (unsigned i = 0; i < 8; ++i) {
+            uint16_t at = static_cast<uint16_t>(g.row_address(static_cast<uint16_t>(first_line + i)) + column);
+            offsets[i] = at;
+            video[at] = lines[2 * i];
+            video[static_cast<uint16_t>(at + 1)] = lines[2 * i + 1];
+        }
     }
     m.pc.touch_video();
-    m.pc.text_cells().put(m.pc, m.console.cursor_row, m.console.cursor_column, shown, g.video_segment, offsets);
+    m.pc.text_cells().put(m.console.cursor_row, m.console.cursor_column, shown, g.video_segment, offsets, lines);
 }
 
 }  // namespace
@@ -56,7 +68,7 @@ uint8_t put_char(Machine& m, uint8_t code) {
         } else {
             --c.cursor_column;
         }
-        static const uint8_t blank[16] = {};
+        static const Glyph blank{};
         store_cell(m, blank, ' ');
         return code;
     }
@@ -64,7 +76,7 @@ uint8_t put_char(Machine& m, uint8_t code) {
     // blank cell and advance like any character.
     static const Glyph blank_glyph{};
     const Glyph& glyph = ch >= 0x20 ? console_font[ch - 0x20] : blank_glyph;
-    store_cell(m, glyph.data(), ch >= 0x20 ? ch : ' ');
+    store_cell(m, glyph, ch >= 0x20 ? ch : ' ');
     if (++c.cursor_column > last_column) new_line(c);
     return code;
 }
