@@ -2,6 +2,7 @@
 // stand-in PC, its front end and the folders behind its disk (app/options.*,
 // app/game_folders.*, app/front_end.*), and this file wires them to a Machine
 // and runs the spine. The game itself takes nothing from the command line.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <variant>
@@ -14,6 +15,7 @@
 #include "host/error_box.h"
 #include "machine/file_records.h"
 #include "machine/machine.h"
+#include "netplay/program_terms.h"
 #include "netplay/shared_game.h"
 #include "pc/key_script.h"
 #include "resident_store.h"
@@ -41,7 +43,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<netplay::RelayLink> link;
     std::optional<netplay::Joined> joined;
     std::optional<app::GuestFolder> guest_folder;
-    std::string terms = netplay::program_terms(HIDEOUT_VERSION, folders->data, files::data_file_names());
+    // The game's data, not the player's files (a folder of one's own holds
+    // both): two players' saves differ, and travel in the host's stream.
+    std::vector<std::string> game_data;
+    for (const auto& name : files::data_file_names())
+        if (std::ranges::find(files::player_file_names(), name) == files::player_file_names().end())
+            game_data.push_back(name);
+    std::string terms = netplay::program_terms(HIDEOUT_VERSION, folders->data, game_data);
     std::string name_term = options.player_name.empty() ? "" : " name=" + netplay::percent_encoded(options.player_name);
     if (!options.join_invite.empty()) {
         std::string why;

@@ -1,27 +1,13 @@
 #include "netplay/game_stream.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <fstream>
-#include <memory>
 
 namespace netplay {
 
 namespace {
 
 constexpr std::string_view magic = "hideout-stream 1";
-
-std::string hex(std::string_view bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 std::optional<std::string> unhex(std::string_view text) {
     if (text.size() % 2) return std::nullopt;
@@ -38,6 +24,8 @@ std::optional<std::string> unhex(std::string_view text) {
     return out;
 }
 
+}  // namespace
+
 std::optional<std::string> read_small_file(const std::filesystem::path& path, size_t most) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -47,12 +35,21 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path, si
     return bytes;
 }
 
-}  // namespace
+std::string hex_text(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
 
 std::string stream_header(const std::vector<PlayerFile>& files) {
     std::string out = std::string(magic) + "\n";
     for (const auto& f : files)
-        out += "file " + f.name + " " + (!f.bytes ? "-" : f.bytes->empty() ? "." : hex(*f.bytes)) + "\n";
+        out += "file " + f.name + " " + (!f.bytes ? "-" : f.bytes->empty() ? "." : hex_text(*f.bytes)) + "\n";
     return out + "keys\n";
 }
 
@@ -131,25 +128,6 @@ std::vector<PlayerFile> read_player_files(const std::filesystem::path& folder, c
         out.push_back(std::move(f));
     }
     return out;
-}
-
-std::string program_terms(std::string_view version, const std::filesystem::path& data_folder,
-                          const std::vector<std::string>& data_names) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
-    for (const auto& name : data_names) {
-        auto bytes = read_small_file(data_folder / name, 16 << 20).value_or(std::string());
-        std::string head = name + " " + std::to_string(bytes.size()) + "\n";
-        EVP_DigestUpdate(ctx.get(), head.data(), head.size());
-        EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size());
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx.get(), digest, &length);
-    std::string v(version);
-    for (char& c : v)
-        if (c <= ' ' || c >= 127 || c == '=') c = '_';
-    return "program=" + v + " data=" + hex(std::string_view(reinterpret_cast<char*>(digest), 8));
 }
 
 }  // namespace netplay

@@ -57,11 +57,11 @@ private:
 // The player's files of a folder, as the stream carries them.
 std::vector<PlayerFile> read_player_files(const std::filesystem::path& folder, const std::vector<std::string>& names);
 
-// "program=VERSION data=HASH": the terms every guest must share with the
-// host. HASH is the start of the SHA-256 of the named data files (names,
-// sizes and bytes), so that two installations of other data never play one
-// game.
-std::string program_terms(std::string_view version, const std::filesystem::path& data_folder,
-                          const std::vector<std::string>& data_names);
+// A file's bytes, at most `most` + 1 of them (so that a caller can tell one
+// that is too long), or nothing when it cannot be read.
+std::optional<std::string> read_small_file(const std::filesystem::path& path, size_t most);
+
+// The bytes in lower-case hexadecimal, as the stream's header writes a file.
+std::string hex_text(std::string_view bytes);
 
 }  // namespace netplay

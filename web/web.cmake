@@ -15,8 +15,14 @@ foreach(target hideout_pc hideout_machine hideout_files hideout_text hideout_gra
   target_compile_options(${target} PRIVATE -fexceptions)
 endforeach()
 
-# The front end knows only the PC.
-hideout_folder_library(hideout_web web PUBLIC hideout_pc hideout_narration)
+# A shared game's stream, read and written as the desktop does (the rest of
+# netplay/ is the desktop's connection, on threads and OpenSSL).
+add_library(hideout_stream STATIC ${CMAKE_SOURCE_DIR}/netplay/game_stream.cpp)
+hideout_folder_view(hideout_stream netplay)
+target_compile_options(hideout_stream PRIVATE -fexceptions)
+
+# The front end knows only the PC, and the shared game's stream.
+hideout_folder_library(hideout_web web PUBLIC hideout_pc hideout_narration hideout_stream)
 target_compile_options(hideout_web PRIVATE -fexceptions)
 
 # The messages' names, as the native build wrote them for the rules.
@@ -48,18 +54,34 @@ foreach(size 32 256)
 endforeach()
 add_custom_target(hideout_web_icons ALL DEPENDS ${icon_copies})
 
-add_executable(hideout ${CMAKE_SOURCE_DIR}/web/app/main.cpp)
+# The shared game's terms, as the desktop computes them from the same data:
+# files::data_file_names() without the player's files, in that order.
+set(terms_header ${CMAKE_BINARY_DIR}/generated/web_program_terms.h)
+set(terms_data)
+foreach(name dj t0 t1 g0 jj mp xa ra)
+  if(EXISTS ${HIDEOUT_NATIVE_BUILD}/game/${name})
+    list(APPEND terms_data ${HIDEOUT_NATIVE_BUILD}/game/${name})
+  endif()
+endforeach()
+add_custom_command(OUTPUT ${terms_header}
+  COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} -DDATA_DIR=${HIDEOUT_NATIVE_BUILD}/game
+          -DNAMES=dj,t0,t1,g0,jj,mp,xa,ra -DOUT=${terms_header} -P ${CMAKE_SOURCE_DIR}/web/program_terms.cmake
+  DEPENDS ${terms_data} ${CMAKE_SOURCE_DIR}/web/program_terms.cmake VERBATIM)
+add_custom_target(hideout_web_terms DEPENDS ${terms_header})
+
+add_executable(hideout ${CMAKE_SOURCE_DIR}/web/app/main.cpp ${terms_header})
 hideout_folder_view(hideout web/app)
+target_include_directories(hideout PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(hideout PRIVATE -fexceptions)
 target_link_libraries(hideout PRIVATE hideout_startup hideout_web hideout_resident)
 add_dependencies(hideout hideout_web_data)
 set_target_properties(hideout PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${HIDEOUT_SITE_DIR}
-  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html;${CMAKE_SOURCE_DIR}/web/shared.js")
 target_link_options(hideout PRIVATE
   -fexceptions
   # The game's blocking key reads and picture delays give the browser its turn.
   -sASYNCIFY
-  "-sASYNCIFY_IMPORTS=['hideout_page_wait_for_key']"
+  "-sASYNCIFY_IMPORTS=['hideout_page_wait_for_key','hideout_net_wait']"
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
@@ -67,5 +89,6 @@ target_link_options(hideout PRIVATE
   --preload-file ${HIDEOUT_WEB_DATA_DIR}@/game)
 add_custom_command(TARGET hideout POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${HIDEOUT_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/shared.js ${HIDEOUT_SITE_DIR}/shared.js
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${HIDEOUT_SITE_DIR}/LICENSE.txt
   VERBATIM)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,9 @@
 #include "rules/save_restore.h"
 #include "startup/startup.h"
 #include "web/web_host.h"
+#include "web/web_shared.h"
 #include "web/web_voice.h"
+#include "web_program_terms.h"
 
 EM_JS(char*, hideout_page_setting, (const char* name), {
     var value = Hideout.setting(UTF8ToString(name));
@@ -44,6 +47,8 @@ namespace {
 
 const std::filesystem::path game_folder = "/game";
 const std::filesystem::path store_folder = "/store";
+// A guest's copy of the host's player files, in memory only.
+const std::filesystem::path shared_folder = "/shared";
 
 std::string page_setting(const char* name) {
     char* p = hideout_page_setting(name);
@@ -70,6 +75,22 @@ private:
 
 Keeper keeper;
 Machine* running = nullptr;
+
+// Writes the host's player files into the guest's folder of its own.
+bool write_shared_files(const std::vector<netplay::PlayerFile>& files, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(shared_folder, ec);
+    for (const auto& f : files) {
+        if (!f.bytes) continue;
+        std::ofstream out(shared_folder / f.name, std::ios::binary);
+        out.write(f.bytes->data(), static_cast<std::streamsize>(f.bytes->size()));
+        if (!out) {
+            error = "cannot keep the host's " + f.name + " in memory";
+            return false;
+        }
+    }
+    return true;
+}
 
 // The key script of the address, checked whole before the game starts.
 std::optional<std::vector<pc::ScriptEvent>> script_events(const std::string& script, std::string& error) {
@@ -122,6 +143,27 @@ int main() {
         hideout_page_ended(2, error.c_str());
         return 2;
     }
+    // A shared game: a guest plays on the host's card and on a copy of its
+    // player files, never on the browser's own; a host on its own.
+    bool guest = !page_setting("join").empty();
+    bool hosting = !guest && page_setting("host") == "1";
+    std::optional<web::JoinedGame> joined;
+    std::filesystem::path player_folder = store_folder;
+    if (guest) {
+        joined = web::join_room(HIDEOUT_PROGRAM_TERMS, files::player_file_names(), &error);
+        if (!joined || !write_shared_files(joined->files, error)) {
+            hideout_page_ended(1, ("Could not join the game: " + error).c_str());
+            return 1;
+        }
+        kind = pc::parse_machine_kind(joined->machine).value_or(kind);
+        player_folder = shared_folder;
+    } else if (hosting) {
+        std::string terms = std::string(HIDEOUT_PROGRAM_TERMS) + " machine=" + std::string(pc::machine_kind_name(kind));
+        if (!web::open_room(terms, &error)) {
+            hideout_page_ended(1, ("Could not open a room: " + error).c_str());
+            return 1;
+        }
+    }
     web::WebHost host;
     host.on_idle([] { keeper.keep_changes(); });
     host.on_saved([](std::string_view name) {
@@ -132,24 +174,33 @@ int main() {
     // page's live regions, and aloud when the player asks.
     web::WebVoice voice;
     narration::NarratingHost narrating(host, voice);
+    pc::Host* front = &narrating;
+    std::optional<web::FollowingPage> following;
+    std::optional<web::HostingPage> host_page;
+    if (joined) front = &following.emplace(narrating, std::move(*joined));
+    if (hosting) front = &host_page.emplace(narrating);
     // The script plays first; when it runs out, the page's keys count.
     pc::KeyScriptPlayer player(std::move(*script));
     int status = 1;
     std::string message;
     try {
-        auto machine = std::make_unique<Machine>(kind, &narrating);
+        auto machine = std::make_unique<Machine>(kind, front);
         machine->pc.keyboard().add_listener(narrating.listener());
         // ?picture-log: the page keeps a line for every key the game reads,
         // the same lines as the program's --picture-log.
         if (!page_setting("picture-log").empty())
             machine->pc.keyboard().add_listener(pc::picture_log_listener(
                 machine->pc, [](const std::string& line) { hideout_page_picture_logged(line.c_str()); }));
-        machine->pc.files().set_folders(game_folder, store_folder, files::player_file_names());
+        machine->pc.files().set_folders(game_folder, player_folder, files::player_file_names());
         machine->resident_store = {hideout_resident_store, hideout_resident_store_size};
-        machine->pc.keyboard().play(&player);
+        // A guest's keys are the host's stream (FollowingPage's own source).
+        if (!guest) machine->pc.keyboard().play(&player);
+        if (host_page)
+            host_page->start(machine->pc, netplay::read_player_files(store_folder, files::player_file_names()));
         running = machine.get();
         status = startup::run_program(*machine);
         message = machine->pc.printed();
+        if (host_page) host_page->finish(machine->pc);
         running = nullptr;
     } catch (const std::exception& e) {
         running = nullptr;

@@ -1,0 +1,21 @@
+// The terms a shared game's hello gives, which every guest must share with
+// the host (docs/relay.md).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netplay {
+
+// "program=VERSION data=HASH". HASH is the start of the SHA-256 of the named
+// data files (for each: "NAME SIZE\n", then its bytes; a missing file counts
+// as empty), so that two installations of other data never play one game.
+// Name the game's data only, never the player's files: those travel in the
+// stream. The browser edition computes the same terms when it is built
+// (web/program_terms.cmake).
+std::string program_terms(std::string_view version, const std::filesystem::path& data_folder,
+                          const std::vector<std::string>& data_names);
+
+}  // namespace netplay

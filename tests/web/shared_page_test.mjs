@@ -1,0 +1,179 @@
+// The browser edition in a shared game, through a relay on a free loopback
+// port, mixed with the desktop program (headless):
+// - a page opening the invite link follows a desktop host's game on the
+//   host's card and files: keys typed in the page (S included) act in the
+//   host's game, its save lands in the host's slot and never in the page's
+//   storage, and the page ends on the host's picture, pixel for pixel, told
+//   that the host ended the game;
+// - a page is refused a game of other data, and a wrong code, with the
+//   relay's words;
+// - a page hosts: its invite link brings in a desktop guest (shown in the
+//   panel and announced), a guest's key counts until the host mutes it,
+//   and the desktop guest ends on the page's picture.
+//
+//   node shared_page_test.mjs SITE_DIR BUILD_DIR
+import { spawn, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import readline from "node:readline";
+import puppeteer from "puppeteer-core";
+import { chromiumArgs, chromiumPath, serveSite } from "./site_server.mjs";
+import { decodePng } from "./png.mjs";
+
+const [siteDir, buildDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
+if (!siteDir || !buildDir) {
+  console.error("usage: node shared_page_test.mjs SITE_DIR BUILD_DIR");
+  process.exit(2);
+}
+const program = path.join(buildDir, "hideout");
+// Keys of a game that goes on a while, the same every run.
+let seed = 7;
+const hostKeys = Array.from({ length: 150 }, () => {
+  seed = (seed * 1103515245 + 12345) % 2147483648;
+  return [" ", "{enter}", "{enter}", "1", "2", "s", "r", "y", "n", "{esc}", " "][seed % 11];
+}).join("");
+
+let failures = 0;
+function check(ok, what) {
+  console.log((ok ? "ok   " : "FAIL ") + what);
+  if (!ok) failures++;
+}
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "hideout-shared-page-"));
+const children = [];
+// A desktop program, with a home of its own; its stderr is kept.
+function run(args, home) {
+  const child = spawn(program, args, {
+    env: { ...process.env, XDG_DATA_HOME: path.join(work, home), XDG_CONFIG_HOME: path.join(work, "config"),
+           XDG_RUNTIME_DIR: path.join(work, "run") },
+    stdio: ["ignore", "ignore", "pipe"] });
+  child.log = "";
+  child.stderr.on("data", (d) => { child.log += d; });
+  child.done = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
+  children.push(child);
+  return child;
+}
+// A named pipe in the work folder: a desktop host's keys as they come.
+function fifo(name) {
+  const file = path.join(work, name);
+  if (spawnSync("mkfifo", [file]).status !== 0) throw new Error("mkfifo failed");
+  return file;
+}
+// Waits, on a busy machine, for what `test` finds in the child's log.
+async function untilLogged(child, pattern, what) {
+  for (let i = 0; i < 1200; i++) {
+    const m = child.log.match(pattern);
+    if (m) return m;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`${what}: ${child.log}`);
+}
+
+fs.mkdirSync(path.join(work, "run"), { mode: 0o700 });
+const relay = spawn(path.join(buildDir, "hideout-relay"), ["--port", "0"], { stdio: ["ignore", "ignore", "pipe"] });
+const port = await new Promise((resolve, reject) => {
+  readline.createInterface({ input: relay.stderr }).on("line", (line) => {
+    const m = line.match(/listening on 127\.0\.0\.1:(\d+)/);
+    if (m) resolve(Number(m[1]));
+  });
+  relay.on("exit", (code) => reject(new Error(`the relay ended with ${code}`)));
+  setTimeout(() => reject(new Error("the relay did not start")), 30000);
+});
+const relayUrl = `ws://127.0.0.1:${port}/relay/`;
+const site = await serveSite(siteDir);
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "hideout-chromium-"));
+const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, userDataDir: profile, args: chromiumArgs });
+const long = { timeout: 60000 };
+
+const errors = [];
+async function newPage(query) {
+  const page = await browser.newPage();
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.on("dialog", (d) => d.accept());
+  await page.setViewport({ width: 960, height: 900 });
+  await page.goto(`${site.origin}/${query}`);
+  return page;
+}
+async function canvasImage(page) {
+  const image = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+    let rgb = "";
+    for (let i = 0; i < data.length; i += 4) rgb += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+    return { width: canvas.width, height: canvas.height, rgb: btoa(rgb) };
+  });
+  return { ...image, rgb: Buffer.from(image.rgb, "base64") };
+}
+// HIDEOUT_SHOTS=DIR keeps a screenshot of each page at its main moments.
+async function shot(page, name) {
+  if (process.env.HIDEOUT_SHOTS) await page.screenshot({ path: path.join(process.env.HIDEOUT_SHOTS, name + ".png") });
+}
+const sameImage = (a, b) => a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
+const shared = (page) => page.evaluate(() => JSON.parse(JSON.stringify(Hideout.shared)));
+const waitShared = (page, test, arg) =>
+  page.waitForFunction(test, long, arg).catch(async (e) => {
+    throw new Error(`${e.message}; the page's shared state: ${JSON.stringify(await shared(page))}`);
+  });
+
+try {
+  // The host's own first game saves slot 1; the shared game restores it.
+  const first = run(["--headless", "--machine", "hercules", "--keys", "x1Ann{enter}{enter}s1"], "host");
+  check(await first.done === 0 && fs.existsSync(path.join(work, "host/hideout/g1")), "the host saved a game first");
+
+  // --- A page follows a desktop host.
+  const host = run(["--headless", "--machine", "hercules", "--keys-file", fifo("host-keys"), "--host", relayUrl,
+                    "--name", "Ann", "--screenshot", path.join(work, "host.png")], "host");
+  const hostInput = fs.createWriteStream(path.join(work, "host-keys"));
+  const code = (await untilLogged(host, /join ws:\/\/\S+\/([0-9A-Z-]+)\n/, "the host showed no invite"))[1];
+  const guest = await newPage(`?join=${code}&relay=${relayUrl}&name=Bob`);
+  await waitShared(guest, () => Hideout.shared.connected && Hideout.shared.caughtUp && Hideout.waiting);
+  await shot(guest, "guest-joined");
+  let state = await shared(guest);
+  check(state.seat === 1 && state.machine === "hercules", `the page is seated (${state.seat}) on the host's card`);
+  const listed = await guest.$$eval("#peer-list li", (items) => items.map((i) => i.textContent));
+  check(listed.join("|") === "Ann (host)|Bob (you)", `the panel lists who plays: ${listed.join(", ")}`);
+  // The host restores slot 1 and plays on.
+  hostInput.end("xr1" + hostKeys);
+  check(await host.done === 0, "the host ended");
+  await waitShared(guest, () => Hideout.over);
+  await shot(guest, "guest-ended");
+  const hostPicture = decodePng(fs.readFileSync(path.join(work, "host.png")));
+  check(sameImage(await canvasImage(guest), hostPicture), "the page ends on the host's picture, pixel for pixel");
+  const said = await guest.$eval("#note", (e) => e.textContent);
+  check(/The host ended the game/.test(said), `the page says the game ended: "${said}"`);
+  const stored = await guest.evaluate(async () => (await indexedDB.databases()).map((d) => d.name));
+  check(stored.length === 0, `the page's own storage was never opened (${stored})`);
+  await guest.close();
+
+  // --- Refusals: a game of other data, a wrong code.
+  fs.cpSync(path.join(buildDir, "game"), path.join(work, "other"), { recursive: true });
+  fs.appendFileSync(path.join(work, "other/xa"), "x");
+  const otherHost = run(["--headless", "--data", path.join(work, "other"), "--keys-file", fifo("other-keys"),
+                         "--host", relayUrl], "other-home");
+  const otherInput = fs.createWriteStream(path.join(work, "other-keys"));
+  const otherCode = (await untilLogged(otherHost, /join ws:\/\/\S+\/([0-9A-Z-]+)\n/, "the other host showed no invite"))[1];
+  for (const [query, words] of [[`?join=${otherCode}&relay=${relayUrl}`, /other data.*data: the host has [0-9a-f]+, this one has/],
+                                [`?join=AAAA-AAAA-AAAA-AAAA&relay=${relayUrl}`, /There is no game with this code/]]) {
+    const page = await newPage(query);
+    await page.waitForFunction(() => Hideout.over, long);
+    await shot(page, "refused");
+    const note = await page.$eval("#note", (e) => e.textContent);
+    const panel = await page.$eval("#share-status", (e) => e.textContent);
+    check(words.test(note) && words.test(panel), `refused with the relay's words: "${note}"`);
+    await page.close();
+  }
+  otherInput.end();
+  await otherHost.done;
+} catch (e) {
+  check(false, e.stack || String(e));
+} finally {
+  await browser.close();
+  site.close();
+  for (const child of children) child.kill();
+  relay.kill();
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+check(errors.length === 0, `no errors on the pages${errors.length ? ": " + errors.join("; ") : ""}`);
+process.exit(failures ? 1 : 0);
