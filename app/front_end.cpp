@@ -220,6 +220,7 @@ bool FrontEnd::open_window(const SettingsInForce& in_force, const Environment& e
     // F2 and F3 reach the narrator, once there is one.
     options.read_screen = [this] { if (narrator_) narrator_->read_screen(); };
     options.stop_speech = [this] { if (narrator_) narrator_->stop_speech(); };
+    options.point_at = [this](unsigned row, unsigned column) { if (narrator_) narrator_->point_at(row, column); };
     options.integer_scale = settings.integer_scale;
     options.full_screen = settings.full_screen;
     options.window_scale = settings.window_scale;

@@ -14,6 +14,7 @@
 #include "host/error_box.h"
 #include "host/notice_overlay.h"
 #include "host/window_keys.h"
+#include "narration/narrator.h"
 #include "pc/display.h"
 
 namespace host {
@@ -167,15 +168,65 @@ void WindowHost::update_title() {
     if (window_) SDL_SetWindowTitle(window_, title().c_str());
 }
 
-uint8_t WindowHost::click_key(int x, int y) const {
-    if (!window_ || !pc_) return 0x0D;
+Rect WindowHost::picture_place() const {
+    if (!window_) return {};
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    Rect r = picture_rect({w, h}, card_, options_.integer_scale);
-    if (r.w <= 0 || r.h <= 0 || x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h) return 0x0D;
+    return picture_rect({w, h}, card_, options_.integer_scale);
+}
+
+std::optional<std::pair<unsigned, unsigned>> WindowHost::cell_at(int x, int y) const {
+    Rect r = picture_place();
+    if (r.w <= 0 || r.h <= 0 || x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h) return std::nullopt;
     int row = text_row_at(card_, (y - r.y) * card_.h / r.h);
-    if (row < 0) return 0x0D;
-    return number_clicked(pc_->text_cells().row_text(*pc_, static_cast<unsigned>(row))).value_or(0x0D);
+    int column = text_column_at(card_, (x - r.x) * card_.w / r.w);
+    if (row < 0 || column < 0) return std::nullopt;
+    return std::pair{static_cast<unsigned>(row), static_cast<unsigned>(column)};
+}
+
+void WindowHost::click(int x, int y) {
+    auto cell = cell_at(x, y);
+    if (!cell || !pc_) {
+        push_key(0x0D);
+        return;
+    }
+    std::vector<std::string> rows = narration::screen_rows(*pc_);
+    std::vector<narration::MenuItem> items = narration::menu_items(rows);
+    auto item = narration::menu_item_at(rows, cell->first, cell->second);
+    auto marked = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.marked; });
+    if (item && !item->marked && marked != items.end()) {
+        walk_ = MarkWalk{item->row, item->mark_column, item->text, std::pair{marked->row, marked->mark_column},
+                         static_cast<unsigned>(items.size()), now_ms()};
+        push_key(' ');
+        --walk_->spaces_left;
+        return;
+    }
+    push_key(number_clicked(rows[cell->first]).value_or(0x0D));
+}
+
+void WindowHost::walk_mark() {
+    if (!walk_ || !pc_ || !keyboard_ || !keyboard_->buffer().empty()) return;
+    uint64_t now = now_ms();
+    std::vector<std::string> rows = narration::screen_rows(*pc_);
+    std::optional<std::pair<unsigned, unsigned>> mark;
+    bool target_there = false;
+    for (const auto& item : narration::menu_items(rows)) {
+        if (item.marked) mark = std::pair{item.row, item.mark_column};
+        if (item.row == walk_->row && item.mark_column == walk_->column && item.text == walk_->text)
+            target_there = true;
+    }
+    if (mark && target_there && mark == std::pair{walk_->row, walk_->column}) {
+        walk_.reset();
+        push_key(0x0D);
+    } else if (mark && target_there && mark != walk_->mark && walk_->spaces_left > 0) {
+        // The game moved the mark for the last Space: on to the next item.
+        walk_->mark = mark;
+        --walk_->spaces_left;
+        walk_->since_ms = now;
+        push_key(' ');
+    } else if (now - walk_->since_ms >= walk_patience_ms || (mark && mark != walk_->mark)) {
+        walk_.reset();  // another screen, or the mark went round without meeting the item
+    }
 }
 
 void WindowHost::command(WindowCommand command) {
@@ -364,8 +415,19 @@ void WindowHost::handle(const SDL_Event& e) {
             help_shown_ = false;
             picture_stale_ = true;
         } else if (auto key = key_from_click(e.button.button)) {
-            push_key(e.button.button == SDL_BUTTON_LEFT ? click_key(e.button.x, e.button.y) : *key);
+            walk_.reset();
+            if (e.button.button == SDL_BUTTON_LEFT) click(e.button.x, e.button.y);
+            else push_key(*key);
             if (e.button.button == SDL_BUTTON_MIDDLE) pointer_letter_ = *key;
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (!help_shown_ && options_.point_at) {
+            auto cell = cell_at(e.motion.x, e.motion.y);
+            if (cell != pointed_) {
+                pointed_ = cell;
+                options_.point_at(cell ? cell->first : pc::TextCells::rows, cell ? cell->second : 0);
+            }
         }
         break;
     case SDL_MOUSEWHEEL:
@@ -394,10 +456,14 @@ void WindowHost::handle(const SDL_Event& e) {
     default: break;
     }
     if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) press_gave_key_ = gave_key;
-    // Any other key or button ends the turning of a pointer's letter.
+    // Any other key or button ends the turning of a pointer's letter, and
+    // any key, button or wheel the walk of the mark to a clicked item.
     if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_CONTROLLERBUTTONDOWN ||
         (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_MIDDLE))
         pointer_letter_ = 0;
+    if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_CONTROLLERBUTTONDOWN ||
+        e.type == SDL_MOUSEWHEEL || (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_LEFT))
+        walk_.reset();
 }
 
 void WindowHost::pump_events() {
@@ -473,6 +539,7 @@ void WindowHost::tend() {
         picture_stale_ = true;
     }
     if (picture_stale_ && now - last_draw_ms_ >= frame_ms) draw();
+    walk_mark();
 }
 
 uint64_t WindowHost::next_deadline() const {
@@ -480,6 +547,7 @@ uint64_t WindowHost::next_deadline() const {
     if (picture_stale_) deadline = last_draw_ms_ + frame_ms;
     if (!notice_.empty()) deadline = std::min(deadline, notice_until_ms_);
     if (overlay_until_ms_) deadline = std::min(deadline, overlay_until_ms_);
+    if (walk_) deadline = std::min(deadline, now_ms() + walk_check_ms);
     return deadline;
 }
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +49,9 @@ struct WindowOptions {
     // stick's button) stops the speech. Nothing without a narrator.
     std::function<void()> read_screen;
     std::function<void()> stop_speech;
+    // The pointer came over the console's cell at `row`, `column` (row 25
+    // and up: off the text), so that a narrator can say what is there.
+    std::function<void(unsigned row, unsigned column)> point_at;
 };
 
 // Names the two screenshot files of one moment: the card's pixels, and the
@@ -98,6 +103,8 @@ public:
     const ScreenshotNames& last_screenshot() const { return last_screenshot_; }
     // Frames drawn so far, for tests.
     uint64_t frames_drawn() const { return frames_drawn_; }
+    // Where the card's picture lies in the window now, in window points.
+    Rect picture_place() const;
 
     // Shows `text` in the window title for notice_ms.
     void notify(std::string text);
@@ -128,9 +135,28 @@ private:
     // The keyboard of the PC the window serves right now.
     pc::Keyboard* keyboard_ = nullptr;
     const pc::Pc* pc_ = nullptr;  // whose text a click may read
-    // The key a left click at window point (x, y) gives: the number of a
-    // numbered line clicked, else Enter.
-    uint8_t click_key(int x, int y) const;
+    // The console's cell (row, column) at window point (x, y), if any.
+    std::optional<std::pair<unsigned, unsigned>> cell_at(int x, int y) const;
+    // A left click at window point (x, y): on a menu's item that is not
+    // marked, the mark is walked there (Space after Space, each once the
+    // game has moved the mark) and Enter given; on a numbered line, its
+    // number; anywhere else Enter.
+    void click(int x, int y);
+    // The walk of the mark towards a clicked item, going on as the game moves
+    // the mark; it stops at any other input, at the end of `spaces_left`, or
+    // when the game has not moved the mark for walk_patience_ms.
+    struct MarkWalk {
+        unsigned row, column;  // the item clicked
+        std::string text;
+        std::optional<std::pair<unsigned, unsigned>> mark;  // where the mark was at the last Space
+        unsigned spaces_left;
+        uint64_t since_ms;
+    };
+    std::optional<MarkWalk> walk_;
+    void walk_mark();
+    static constexpr unsigned walk_patience_ms = 3000;
+    static constexpr unsigned walk_check_ms = 5;
+    std::optional<std::pair<unsigned, unsigned>> pointed_;  // the cell the pointer was last over
     void draw();
     void toggle_fullscreen();
     void update_title();

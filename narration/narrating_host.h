@@ -1,7 +1,11 @@
 // A host that narrates: it stands between the PC and the front end's own
 // host, hands every call on, and after each new picture says what changed
-// on the screen through a Voice. Any front end gets narration by wrapping
-// its host in one and adding its listener() to the PC's keyboard.
+// on the screen through a Voice. While keys typed ahead still wait to be
+// read the screen is about to change again, so what changed is said once
+// the game has read them (three quick Spaces say where the mark ended, a
+// letter taken back and typed again says the new letter). Any front end
+// gets narration by wrapping its host in one and adding its listener() to
+// the PC's keyboard.
 #pragma once
 
 #include "narration/narrator.h"
@@ -15,7 +19,11 @@ public:
     NarratingHost(pc::Host& inner, Voice& voice) : inner_(inner), voice_(voice) {}
 
     void present(const pc::Pc& pc) override;
-    bool service(pc::Pc& pc) override { return inner_.service(pc); }
+    bool service(pc::Pc& pc) override {
+        bool acted = inner_.service(pc);
+        catch_up(pc);
+        return acted;
+    }
     uint64_t sleep(pc::Pc& pc, unsigned limit_ms) override { return inner_.sleep(pc, limit_ms); }
     pc::KeySource* key_source() override { return inner_.key_source(); }
     void delay(pc::Pc& pc, unsigned units) override { inner_.delay(pc, units); }
@@ -31,6 +39,10 @@ public:
     }
     // Says the whole screen again, from the top, interrupting.
     void read_screen();
+    // The pointer is over the console's cell at `row`, `column` (a row past
+    // the last: off the text): the menu item or line there is said,
+    // interrupting, unless it is what was said for the pointer last.
+    void point_at(unsigned row, unsigned column);
     // Stops what is being said.
     void stop_speech() { voice_.stop(); }
 
@@ -39,6 +51,9 @@ private:
     Voice& voice_;
     Narrator narrator_;
     const pc::Pc* pc_ = nullptr;  // the PC last shown
+    std::string pointed_;         // what was said for the pointer last
+    bool owed_ = false;           // a change not yet said, keys waiting when it came
+    void catch_up(const pc::Pc& pc);
 };
 
 }  // namespace narration

@@ -61,12 +61,7 @@ bool continues(const std::string& first, const std::string& next) {
 // two columns, the middle one (the right half of the screen).
 constexpr size_t right_mark_column = columns / 2;
 
-struct Item {
-    unsigned row;
-    size_t mark_column;
-    std::string text;
-    bool marked;
-};
+using Item = MenuItem;
 
 // The items of a row of a menu: every piece of text on it starts right
 // after a mark column (holding a space or the mark). Nothing when the row is
@@ -85,7 +80,7 @@ std::vector<Item> row_items(const std::string& row, unsigned r) {
             return {};  // the first column's text runs into the second's
         std::string text = row.substr(at, end == std::string::npos ? std::string::npos : end - at);
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        items.push_back({r, mark, text, row[mark] == '>'});
+        items.push_back({r, static_cast<unsigned>(mark), text, row[mark] == '>'});
         at = end == std::string::npos ? end : row.find_first_not_of(' ', end);
     }
     if (items.size() > 2) return {};
@@ -126,6 +121,19 @@ std::vector<MenuBlock> menu_blocks(const std::vector<std::string>& rows) {
     return blocks;
 }
 
+// The items of the rows `which` (in the block, top to bottom), in the order
+// the mark walks them.
+std::vector<Item> items_in_order(const std::vector<std::string>& rows, const MenuBlock& block,
+                                 const std::vector<unsigned>& which) {
+    std::vector<Item> items;
+    for (unsigned r : which)
+        for (auto& item : row_items(rows[r], r)) items.push_back(std::move(item));
+    if (block.by_columns)
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Item& a, const Item& b) { return a.mark_column < b.mark_column; });
+    return items;
+}
+
 // An item as it is said: the marked one says so.
 Utterance spoken_item(const Item& item) {
     std::string said = with_blanks_counted(item.text);
@@ -148,16 +156,12 @@ std::vector<Utterance> paragraphs(const std::vector<std::string>& rows, const st
     };
     for (size_t i = 0; i < which.size(); ++i) {
         if (const MenuBlock* block = block_of(which[i])) {
-            std::vector<Item> items;
-            for (; i < which.size() && which[i] <= block->last; ++i)
-                for (auto& item : row_items(rows[which[i]], which[i]))
-                    if (item.marked || which[i] >= at_marks_only.size() || !at_marks_only[which[i]])
-                        items.push_back(std::move(item));
+            std::vector<unsigned> in_block;
+            for (; i < which.size() && which[i] <= block->last; ++i) in_block.push_back(which[i]);
             --i;
-            if (block->by_columns)
-                std::stable_sort(items.begin(), items.end(),
-                                 [](const Item& a, const Item& b) { return a.mark_column < b.mark_column; });
-            for (const auto& item : items) out.push_back(spoken_item(item));
+            for (const auto& item : items_in_order(rows, *block, in_block))
+                if (item.marked || item.row >= at_marks_only.size() || !at_marks_only[item.row])
+                    out.push_back(spoken_item(item));
             continue;
         }
         std::string said = spoken_row(rows[which[i]]);
@@ -205,6 +209,37 @@ std::string spoken_row(const std::string& row) {
         at = gap == std::string::npos ? gap : plain.find_first_not_of(' ', gap);
     }
     return with_blanks_counted(out);
+}
+
+std::vector<MenuItem> menu_items(const std::vector<std::string>& rows) {
+    std::vector<MenuItem> out;
+    for (const auto& block : menu_blocks(rows)) {
+        std::vector<unsigned> which;
+        for (unsigned r = block.first; r <= block.last; ++r) which.push_back(r);
+        for (auto& item : items_in_order(rows, block, which)) out.push_back(std::move(item));
+    }
+    return out;
+}
+
+std::optional<MenuItem> menu_item_at(const std::vector<std::string>& rows, unsigned row, unsigned column) {
+    for (auto& item : menu_items(rows))
+        if (item.row == row && column >= item.mark_column && column <= item.mark_column + item.text.size())
+            return std::move(item);
+    return std::nullopt;
+}
+
+std::string pointed_text(const std::vector<std::string>& rows, unsigned row, unsigned column) {
+    if (row >= rows.size()) return {};
+    if (auto item = menu_item_at(rows, row, column)) return spoken_item(*item).text;
+    for (const auto& item : menu_items(rows))
+        if (item.row == row) return {};  // beside a menu's item
+    return spoken_row(rows[row]);
+}
+
+std::vector<std::string> screen_rows(const pc::Pc& pc) {
+    std::vector<std::string> rows(pc::TextCells::rows);
+    for (unsigned r = 0; r < pc::TextCells::rows; ++r) rows[r] = pc.text_cells().row_text(pc, r);
+    return rows;
 }
 
 void Narrator::note_mark(const std::vector<std::string>& rows) {

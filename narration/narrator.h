@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,29 @@ struct Utterance {
 // One screen row as it is read aloud: the menu marks dropped, the gaps
 // between columns read as a pause (", "), leading and trailing spaces gone.
 std::string spoken_row(const std::string& row);
+
+// The screen's rows as the PC's text cells hold them, top to bottom.
+std::vector<std::string> screen_rows(const pc::Pc& pc);
+
+// An item of a menu on the screen: its text sits right after its mark
+// column (column 0, or the middle one in a menu of two columns), which holds
+// the mark '>' when the item is marked.
+struct MenuItem {
+    unsigned row = 0;
+    unsigned mark_column = 0;
+    std::string text;
+    bool marked = false;
+};
+// The items of the menus on the screen, each menu's in the order the mark
+// walks them: row by row, or down each column of a long list in two.
+std::vector<MenuItem> menu_items(const std::vector<std::string>& rows);
+// The item whose mark column or text holds the cell at `row`, `column`, if
+// there is one.
+std::optional<MenuItem> menu_item_at(const std::vector<std::string>& rows, unsigned row, unsigned column);
+// What is said of the place a pointer is at: the menu item there (saying
+// whether it is marked), else the row's text; empty on a blank row and
+// beside a menu's items.
+std::string pointed_text(const std::vector<std::string>& rows, unsigned row, unsigned column);
 
 class Narrator {
 public:

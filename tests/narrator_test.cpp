@@ -190,6 +190,24 @@ TEST_F(NarratorTest, TheWholeScreenIsReadFromTheTopInterrupting) {
               (std::vector<Utterance>{{"Welcome, detectives!", true}, {"1, Solo", false}}));
 }
 
+TEST_F(NarratorTest, APointerHearsTheItemOrLineItIsOver) {
+    print_at(20, 0, "ANNA, you are in Auckland");
+    print_at(21, 0, ">Explore the city    Sydney");
+    print_at(22, 0, " Honolulu");
+    std::vector<std::string> rows = narration::screen_rows(m.pc);
+    struct Case {
+        unsigned row, column;
+        std::string said;
+    } cases[] = {
+        {21, 0, "Explore the city, marked"}, {21, 16, "Explore the city, marked"},
+        {21, 20, "Sydney"},                  {21, 26, "Sydney"},
+        {22, 3, "Honolulu"},                 {22, 30, ""},  // nothing beside it
+        {20, 30, "ANNA, you are in Auckland"},  {23, 0, ""},  {25, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(narration::pointed_text(rows, c.row, c.column), c.said) << c.row << ", " << c.column;
+}
+
 // A voice that keeps what it is told, and the last copy of the screen.
 struct RecordingVoice : narration::Voice {
     std::vector<std::string> said;
@@ -227,6 +245,29 @@ TEST(NarratingHost, SpeaksAtEachPictureAndStopsBeforeAnInterruption) {
     host.read_screen();
     EXPECT_EQ(voice.said, (std::vector<std::string>{"North, marked", "South", "[stop]", "!South", "[stop]",
                                                     "!North", "South, marked"}));
+    // Keys typed ahead: what they change is said once the game has read them.
+    voice.said.clear();
+    m.pc.keyboard().push(' ');
+    m.pc.keyboard().push(' ');
+    text::set_cursor(m, 22, 0);
+    text::print_string(m, "Your name?");
+    m.pc.bios_key_waiting();
+    EXPECT_TRUE(voice.said.empty());
+    EXPECT_EQ(m.pc.bios_read_key(), ' ');
+    text::set_cursor(m, 23, 0);
+    text::put_char(m, 'A');
+    m.pc.bios_key_waiting();
+    EXPECT_TRUE(voice.said.empty());
+    EXPECT_EQ(m.pc.bios_read_key(), ' ');  // a key that changes nothing
+    m.pc.bios_key_waiting();
+    EXPECT_EQ(voice.said, (std::vector<std::string>{"Your name?", "A"}));
+    // The pointer: what is under it, once until it moves elsewhere.
+    voice.said.clear();
+    host.point_at(20, 3);
+    host.point_at(20, 4);
+    host.point_at(24, 0);
+    host.point_at(20, 3);
+    EXPECT_EQ(voice.said, (std::vector<std::string>{"[stop]", "!North", "[stop]", "!North"}));
     // What the PC tells of files goes on to the front end.
     host.file_saved("g1");
     host.file_not_saved("hs", "disk full");

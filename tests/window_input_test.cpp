@@ -8,12 +8,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
 #include "host/window_host.h"
 #include "host/window_keys.h"
 #include "machine/machine.h"
+#include "text/console.h"
 #include "text/console_font.h"
 
 namespace {
@@ -79,6 +82,7 @@ protected:
         options.help_font = &text::console_font_bits;
         options.read_screen = [this] { ++reads; };
         options.stop_speech = [this] { ++stops; };
+        options.point_at = [this](unsigned row, unsigned column) { pointed.push_back({row, column}); };
         window = std::make_unique<host::WindowHost>(options);
         ASSERT_TRUE(window->open(pc::MachineKind::cga));
         machine = std::make_unique<Machine>(pc::MachineKind::cga, window.get());
@@ -128,6 +132,13 @@ protected:
     std::unique_ptr<Machine> machine;
     int pad_index = -1;
     int reads = 0, stops = 0;
+    std::vector<std::pair<unsigned, unsigned>> pointed;
+    // The window point at the middle of the console's cell.
+    std::pair<int, int> point_of(unsigned row, unsigned column) const {
+        host::Rect r = window->picture_place();
+        return {r.x + static_cast<int>((column * 8 + 4) * static_cast<unsigned>(r.w) / 320),
+                r.y + static_cast<int>((row * 8 + 4) * static_cast<unsigned>(r.h) / 200)};
+    }
 };
 
 TEST_F(WindowInput, AControllerPluggedInDuringTheGameGivesKeys) {
@@ -205,6 +216,56 @@ TEST_F(WindowInput, AMouseAloneSpellsANameWithTheMiddleButtonAndTheWheel) {
     wheel(-1);
     EXPECT_EQ(keys_for(std::chrono::milliseconds(100)),
               (std::vector<uint8_t>{'A', 0x08, 'B', 0x08, 'C', 'A', 0x08, 'Z', ' ', ' '}));
+}
+
+// A click on an item that is not marked chooses that item: the window gives
+// Space until the game has moved the mark onto it, then Enter; pointing at a
+// cell tells the narrator where the pointer is.
+TEST_F(WindowInput, AClickOnAnItemWalksTheMarkThereAndChoosesIt) {
+    machine->pc.bios_set_video_mode(4);
+    const std::pair<uint8_t, uint8_t> places[] = {{21, 0}, {21, 20}, {22, 0}, {22, 20}};
+    const char* names[] = {"Explore the city", "Sydney", "Honolulu", "Buenos Aires"};
+    unsigned mark = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+        text::set_cursor(*machine, places[i].first, places[i].second);
+        text::print_string(*machine, (std::string(i == mark ? ">" : " ") + names[i]).c_str());
+    }
+    auto [x, y] = point_of(22, 24);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = x;
+    motion.motion.y = y;
+    SDL_PushEvent(&motion);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = x;
+    click.button.y = y;
+    SDL_PushEvent(&click);
+    // The game's menu: Space moves the mark to the next item, Enter ends.
+    std::vector<uint8_t> keys;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until && (keys.empty() || keys.back() != 0x0D)) {
+        if (!machine->pc.bios_key_waiting()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        keys.push_back(machine->pc.bios_read_key());
+        if (keys.back() != ' ') continue;
+        text::set_cursor(*machine, places[mark].first, places[mark].second);
+        text::put_char(*machine, ' ');
+        mark = (mark + 1) % 4;
+        text::set_cursor(*machine, places[mark].first, places[mark].second);
+        text::put_char(*machine, '>');
+    }
+    EXPECT_EQ(keys, (std::vector<uint8_t>{' ', ' ', ' ', 0x0D}));
+    EXPECT_EQ(names[mark], std::string("Buenos Aires"));
+    EXPECT_EQ(pointed, (std::vector<std::pair<unsigned, unsigned>>{{22, 24}}));
+    // On the marked item, or where there is no item, a click is Enter.
+    click.button.x = point_of(20, 5).first;
+    click.button.y = point_of(20, 5).second;
+    SDL_PushEvent(&click);
+    EXPECT_EQ(keys_for(std::chrono::milliseconds(100)), (std::vector<uint8_t>{0x0D}));
 }
 
 TEST_F(WindowInput, F2ReadsTheScreenAndF3StopsTheSpeechWithoutAKey) {
