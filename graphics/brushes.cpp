@@ -92,36 +92,53 @@ void set_window(Machine& m, uint8_t right, uint8_t left, uint8_t bottom, uint8_t
     s.window_top = top;
 }
 
+namespace {
+
+using Sixteen = uint8_t __attribute__((vector_size(16)));
+
+// Sets the first `length` bytes (16 or more) of row a to a_bytes and of row
+// b to b_bytes, 16 a store, the last store ending at the row's last byte.
+// The two rows' stores are taken in turn: they fall in different cache lines
+// (scan lines next to each other lie in different banks), which the
+// processor overlaps better than one row's stores after the other's. Where
+// a and b are the same row, b's bytes are what it ends with.
+void set_two_rows(uint8_t* a, Sixteen a_bytes, uint8_t* b, Sixteen b_bytes, size_t length) {
+    for (size_t i = 0; i + 16 < length; i += 16) {
+        std::memcpy(a + i, &a_bytes, 16);
+        std::memcpy(b + i, &b_bytes, 16);
+    }
+    std::memcpy(a + length - 16, &a_bytes, 16);
+    std::memcpy(b + length - 16, &b_bytes, 16);
+}
+
+}  // namespace
+
 void fill_window(Machine& m) {
     const auto& s = m.picture;
     // An inverted window (left beyond right, top below bottom) is empty.
     if (s.window_left > s.window_right) return;
     uint8_t* video = m.pc.video(m.geometry.video_segment);
     const size_t left = s.window_left, length = s.window_right - left + 1u;
-    // What the loop reads of the machine, held in locals: the writes to
+    // What the loops read of the machine, held in locals: the writes to
     // video memory could otherwise be taken to change it.
     const DisplayGeometry g = m.geometry;
     const uint8_t bitmaps[2] = {bitmap_byte(m.patterns, s.even_row_bitmap), bitmap_byte(m.patterns, s.odd_row_bitmap)};
-    // Each bitmap as 16 bytes, made once: a row of 16 bytes or more takes
-    // 16 a store, the last store ending at the row's last byte.
-    uint8_t sixteen[2][16];
-    std::memset(sixteen[0], bitmaps[0], 16);
-    std::memset(sixteen[1], bitmaps[1], 16);
     const unsigned top = s.window_top, bottom = s.window_bottom;
-    for (unsigned r = top; r <= bottom; ++r) {
-        // The row as locate_row finds it: scan lines take the bitmaps in turn.
-        uint16_t scan_line = static_cast<uint16_t>(r + g.row_origin);
-        unsigned parity = scan_line & 1;
-        size_t start = g.clamped_row_address(scan_line) + left;
-        if (start + length > 0x10000) {  // never on the cards' rows, but the arithmetic allows it
-            for (size_t c = 0; c < length; ++c) video[static_cast<uint16_t>(start + c)] = bitmaps[parity];
-        } else if (length < 16) {
-            set_bytes(video + start, bitmaps[parity], length);
-        } else {
-            uint8_t* row = video + start;
-            for (size_t i = 0; i + 16 < length; i += 16) std::memcpy(row + i, sixteen[parity], 16);
-            std::memcpy(row + length - 16, sixteen[parity], 16);
-        }
+    // The row as locate_row finds it (a row starts below pc::row_address_limit
+    // and the window spans at most 256 bytes: no row reaches the end of the
+    // segment), and its bitmap by the parity of its scan line.
+    auto row = [&](unsigned r) { return video + g.clamped_row_address(static_cast<uint16_t>(r + g.row_origin)) + left; };
+    auto parity = [&](unsigned r) { return (r + g.row_origin) & 1u; };
+    if (length < 16) {
+        for (unsigned r = top; r <= bottom; ++r) set_bytes(row(r), bitmaps[parity(r)], length);
+        return;
+    }
+    // Long rows (the whole picture area is 70 bytes) two at a time, top
+    // down; a last row left over is paired with itself.
+    const Sixteen sixteen[2] = {Sixteen{} + bitmaps[0], Sixteen{} + bitmaps[1]};
+    for (unsigned r = top; r <= bottom; r += 2) {
+        unsigned next = r < bottom ? r + 1 : r;
+        set_two_rows(row(r), sixteen[parity(r)], row(next), sixteen[parity(next)], length);
     }
 }
 
