@@ -135,7 +135,11 @@ std::unique_ptr<FrontEnd> FrontEnd::choose(const Options& options, const Setting
     const std::string& narrate = in_force.settings.narrate;
     if (narrate == "speech") front->voice_ = std::make_unique<host::SpeechVoice>();
     else if (narrate == "print") front->voice_ = std::make_unique<narration::PrintVoice>();
-    if (front->voice_) front->narrator_ = std::make_unique<narration::NarratingHost>(*front->own_, *front->voice_);
+    if (front->voice_) {
+        front->narrator_ = std::make_unique<narration::NarratingHost>(*front->own_, *front->voice_);
+        front->narrator_->saved_notice = notice_for_saved_file;
+        front->narrator_->unsaved_notice = notice_for_unsaved_file;
+    }
     status = 0;
     return front;
 }

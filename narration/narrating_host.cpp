@@ -19,6 +19,18 @@ void NarratingHost::catch_up(const pc::Pc& pc) {
     if (voice_.keeps_screen()) voice_.screen(narrator_.whole_screen(pc));
 }
 
+void NarratingHost::file_saved(std::string_view name) {
+    inner_.file_saved(name);
+    if (saved_notice)
+        if (std::string notice = saved_notice(name); !notice.empty()) voice_.say({notice, false});
+}
+
+void NarratingHost::file_not_saved(std::string_view name, std::string_view reason) {
+    inner_.file_not_saved(name, reason);
+    if (unsaved_notice)
+        if (std::string notice = unsaved_notice(name, reason); !notice.empty()) voice_.say({notice, false});
+}
+
 void NarratingHost::point_at(unsigned row, unsigned column) {
     if (!pc_) return;
     std::string text = pointed_text(screen_rows(*pc_), row, column);

@@ -8,6 +8,10 @@
 // the PC's keyboard.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 #include "narration/narrator.h"
 #include "narration/voice.h"
 #include "pc/pc.h"
@@ -27,10 +31,14 @@ public:
     uint64_t sleep(pc::Pc& pc, unsigned limit_ms) override { return inner_.sleep(pc, limit_ms); }
     pc::KeySource* key_source() override { return inner_.key_source(); }
     void delay(pc::Pc& pc, unsigned units) override { inner_.delay(pc, units); }
-    void file_saved(std::string_view name) override { inner_.file_saved(name); }
-    void file_not_saved(std::string_view name, std::string_view reason) override {
-        inner_.file_not_saved(name, reason);
-    }
+    void file_saved(std::string_view name) override;
+    void file_not_saved(std::string_view name, std::string_view reason) override;
+
+    // The words the front end shows when a file was written or could not
+    // be ("Saved to slot 1"), said too; nothing is said without them, or
+    // for an empty notice.
+    std::function<std::string(std::string_view name)> saved_notice;
+    std::function<std::string(std::string_view name, std::string_view reason)> unsaved_notice;
 
     // To be told of every key the game reads (pc.keyboard().add_listener):
     // keys the game ignores are not spoken.

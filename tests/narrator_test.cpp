@@ -272,6 +272,15 @@ TEST(NarratingHost, SpeaksAtEachPictureAndStopsBeforeAnInterruption) {
     host.file_saved("g1");
     host.file_not_saved("hs", "disk full");
     EXPECT_EQ(keys.files, (std::vector<std::string>{"g1", "hs: disk full"}));
+    // and their notices are said.
+    host.saved_notice = [](std::string_view name) { return "Saved " + std::string(name); };
+    host.unsaved_notice = [](std::string_view name, std::string_view why) {
+        return "Could not save " + std::string(name) + ": " + std::string(why);
+    };
+    voice.said.clear();
+    host.file_saved("g2");
+    host.file_not_saved("hs", "disk full");
+    EXPECT_EQ(voice.said, (std::vector<std::string>{"Saved g2", "Could not save hs: disk full"}));
 }
 
 }  // namespace

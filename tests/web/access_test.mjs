@@ -93,6 +93,9 @@ try {
     check(moved.assertive !== "" && moved.count >= 1, `Space on a menu says the item the mark moves to at once: ${moved.assertive}`);
     const ignored = await after(page, () => page.keyboard.press("Tab"));
     check(ignored.count === 0, "a key the game ignores says nothing");
+    await after(page, () => page.keyboard.press("s"));
+    const saved = await after(page, () => page.keyboard.press("1"));
+    check(saved.polite.includes("Saved to slot 1"), `the notice of a save is said: ${saved.polite.slice(-3).join(" | ")}`);
     const screen = await page.$eval("#screen-text", (e) => e.textContent);
     check(screen.includes(moved.assertive), `the screen's text is on the page for browse mode (${moved.assertive}): ${screen.slice(0, 80)}…`);
     const tree = await axTexts(cdp);
