@@ -1,6 +1,8 @@
 #include "host/headless_host.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace host {
 
@@ -29,6 +31,18 @@ pc::KeyScriptPlayer::Outputs HeadlessHost::player_outputs() {
         throw pc::ProgramExit{0};
     };
     return outputs;
+}
+
+uint64_t HeadlessHost::sleep(pc::Pc& pc, unsigned limit_ms) {
+    auto since = player_.typed_wait_since();
+    if (since && std::chrono::steady_clock::now() - *since > typed_wait_limit) {
+        std::fprintf(stderr, "hideout: the key script waited %lld s at {typed} and no key was typed\n",
+                     static_cast<long long>(typed_wait_limit.count()));
+        finish(pc);
+        throw pc::ProgramExit{1};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(limit_ms, 5u)));
+    return 0;
 }
 
 void HeadlessHost::file_not_saved(std::string_view name, std::string_view reason) {

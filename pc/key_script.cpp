@@ -121,6 +121,8 @@ std::optional<ScriptEvent> KeyScriptReader::escape() {
         // The dump adds ".txt" and ".png" to the name: "o/" would make hidden files.
         if (name.back() == '/') throw ScriptError{"{" + std::string(name) + "} names a folder, not a file" + where};
         event = {ScriptEvent::Kind::dump, 0, 0, std::string(name.substr(5))};
+    } else if (name == "typed") {
+        event = {ScriptEvent::Kind::typed, 0, 0, {}};
     } else if (auto key = named_key(name)) {
         event.key = *key;
     } else {
@@ -181,7 +183,13 @@ KeyScriptPlayer::KeyScriptPlayer(std::vector<ScriptEvent> script, Outputs output
 
 void KeyScriptPlayer::add(std::string_view words) {
     KeyScriptReader reader{std::string(words)};
-    while (auto event = reader.next()) fed_.push_back(std::move(*event));
+    std::vector<ScriptEvent> events;
+    while (auto event = reader.next()) {
+        if (event->kind != ScriptEvent::Kind::key && event->kind != ScriptEvent::Kind::wait)
+            throw ScriptError{"only keys and waits may be added to a playing script"};
+        events.push_back(std::move(*event));
+    }
+    fed_.insert(fed_.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
 }
 
 ScriptEvent* KeyScriptPlayer::front() {
@@ -211,6 +219,16 @@ KeySource::Answer KeyScriptPlayer::poll(Pc& pc) {
             if (outputs_.dump) outputs_.dump(pc, next->path);
             current_.reset();
             break;
+        case ScriptEvent::Kind::typed:
+            // The key typed becomes the script's own; until one comes the
+            // host sleeps (taking in keys) and asks again.
+            if (auto key = pc.keyboard().take_typed()) {
+                *next = {ScriptEvent::Kind::key, *key, 0, {}};
+                typed_since_.reset();
+                return Answer::key;
+            }
+            if (!typed_since_) typed_since_ = std::chrono::steady_clock::now();
+            return Answer::not_yet;
         case ScriptEvent::Kind::wait:
             if (next->polls == 0) {
                 current_.reset();

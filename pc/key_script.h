@@ -1,11 +1,13 @@
 // Key scripts: the keys of a game as text, read by the headless front end
 // and the browser's ?keys=, written by --record, and the words a network
 // host sends its guests. Each printable character is its own key; {enter} {space} {esc} {bs} {del} {tab} {ctrl-a}..{ctrl-z} {null} {xNN}
-// and {{ name other keys; {wait N} makes the next N polls find no key, and
-// {dump PATH} writes PATH.txt and PATH.png at the next poll. Line ends are
-// layout, not keys.
+// and {{ name other keys; {wait N} makes the next N polls find no key,
+// {dump PATH} writes PATH.txt and PATH.png at the next poll, and {typed}
+// waits for a key typed at the keyboard (in a shared game, a guest's) and
+// plays it as the script's next key. Line ends are layout, not keys.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -22,7 +24,7 @@
 namespace pc {
 
 struct ScriptEvent {
-    enum class Kind { key, wait, dump } kind;
+    enum class Kind { key, wait, dump, typed } kind;
     uint8_t key = 0;
     unsigned polls = 0;
     std::string path;
@@ -99,7 +101,8 @@ public:
     explicit KeyScriptPlayer(KeyScriptReader script, Outputs outputs = {});
     explicit KeyScriptPlayer(std::vector<ScriptEvent> script, Outputs outputs = {});
 
-    // Appends the events of `words` (whole events; throws ScriptError).
+    // Appends the events of `words` (whole events of keys and waits, what a
+    // recording holds; throws ScriptError on anything else).
     void add(std::string_view words);
     void add(ScriptEvent event) { fed_.push_back(std::move(event)); }
     void set_outputs(Outputs outputs) { outputs_ = std::move(outputs); }
@@ -107,6 +110,8 @@ public:
     void close() { closed_ = true; }
     // The script has no event left (read ahead when needed).
     bool done();
+    // Since when a {typed} has been waiting for its key, if one is.
+    std::optional<std::chrono::steady_clock::time_point> typed_wait_since() const { return typed_since_; }
 
     Answer poll(Pc& pc) override;
     uint8_t take() override;
@@ -119,6 +124,7 @@ private:
     std::optional<ScriptEvent> current_;
     Outputs outputs_;
     bool closed_ = false;
+    std::optional<std::chrono::steady_clock::time_point> typed_since_;
 };
 
 // Writes every key the game reads to a key script, with the empty polls

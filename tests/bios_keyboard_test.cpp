@@ -122,4 +122,40 @@ TEST(KeyScriptPlayer, AFedStreamMakesTheHostSleepUntilItsNextWordsCome) {
               "{wait " + std::to_string(pc::max_wait_polls) + "}{wait 1}{{");
 }
 
+TEST(KeyScriptPlayer, TypedWaitsForAKeyTypedAtTheKeyboardAndPlaysItAsTheScriptsOwn) {
+    // Keys typed before the {typed} wait for it; at the {typed} the host
+    // sleeps until one comes, and those sleeps are no polls of the game's.
+    SleepyHost host;
+    host.slept_ms = 7;
+    pc::Pc pc(pc::MachineKind::cga, &host);
+    std::vector<std::pair<uint8_t, uint64_t>> heard;
+    pc.keyboard().add_listener([&](uint8_t key, uint64_t polls) { heard.push_back({key, polls}); });
+    pc::KeyScriptPlayer player(pc::parse_key_script("a{typed}{wait 1}{typed}b"));
+    pc.keyboard().play(&player);
+    pc.keyboard().push('z');
+    std::string answers;
+    for (int i = 0; i < 3; ++i) answers += pc.bios_key_waiting() ? static_cast<char>(pc.bios_read_key()) : '.';
+    EXPECT_EQ(answers, "az.");
+    EXPECT_EQ(host.sleeps, 0u);
+    EXPECT_FALSE(player.typed_wait_since());
+    host.typed_on_waking = {'y'};
+    answers.clear();
+    for (int i = 0; i < 2; ++i) answers += pc.bios_key_waiting() ? static_cast<char>(pc.bios_read_key()) : '.';
+    EXPECT_EQ(answers, "yb");
+    EXPECT_EQ(host.sleeps, 1u);
+    EXPECT_FALSE(player.typed_wait_since());
+    EXPECT_EQ(heard, (std::vector<std::pair<uint8_t, uint64_t>>{{'a', 0}, {'z', 0}, {'y', 1}, {'b', 0}}));
+
+    // A stream holds only keys and waits: a host cannot make its guests
+    // wait on their own keyboards nor write their files.
+    pc::KeyScriptPlayer fed;
+    for (const char* words : {"a{typed}", "{dump x}b"}) EXPECT_THROW(fed.add(words), pc::ScriptError) << words;
+    fed.add("{wait 2}c");
+    fed.close();
+    std::string played;
+    pc.keyboard().play(&fed);
+    for (int i = 0; i < 4; ++i) played += pc.bios_key_waiting() ? static_cast<char>(pc.bios_read_key()) : '.';
+    EXPECT_EQ(played, "..c.");
+}
+
 }  // namespace
