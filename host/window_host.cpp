@@ -204,6 +204,12 @@ void WindowHost::click(int x, int y) {
     push_key(number_clicked(rows[cell->first]).value_or(0x0D));
 }
 
+void WindowHost::turn_letter(bool towards) {
+    turning_letter_ = turned_letter(turning_letter_, towards);
+    push_key(0x08);
+    push_key(turning_letter_);
+}
+
 void WindowHost::walk_mark() {
     if (!walk_ || !pc_ || !keyboard_ || !keyboard_->buffer().empty()) return;
     uint64_t now = now_ms();
@@ -403,8 +409,14 @@ void WindowHost::handle(const SDL_Event& e) {
             // Any button closes the page, and goes no further.
             help_shown_ = false;
             picture_stale_ = true;
+        } else if (turning_letter_ && (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_UP ||
+                                       e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_DOWN)) {
+            turn_letter(e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_UP);
+        } else if (turning_letter_ && e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
+            turning_letter_ = 0;  // the letter stands: the next up types a new one
         } else if (press.key) {
             push_key(*press.key);
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_UP) turning_letter_ = *press.key;
         } else {
             command(press.command);
         }
@@ -418,7 +430,7 @@ void WindowHost::handle(const SDL_Event& e) {
             walk_.reset();
             if (e.button.button == SDL_BUTTON_LEFT) click(e.button.x, e.button.y);
             else push_key(*key);
-            if (e.button.button == SDL_BUTTON_MIDDLE) pointer_letter_ = *key;
+            if (e.button.button == SDL_BUTTON_MIDDLE) turning_letter_ = *key;
         }
         break;
     case SDL_MOUSEMOTION:
@@ -434,11 +446,8 @@ void WindowHost::handle(const SDL_Event& e) {
         // Each notch of the wheel, either way, moves the mark once, or turns
         // the letter a middle click just typed.
         if (help_shown_ || e.wheel.y == 0) break;
-        if (pointer_letter_) {
-            bool towards = (e.wheel.y < 0) != (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
-            pointer_letter_ = turned_letter(pointer_letter_, towards);
-            push_key(0x08);
-            push_key(pointer_letter_);
+        if (turning_letter_) {
+            turn_letter((e.wheel.y < 0) != (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED));
         } else {
             push_key(' ');
         }
@@ -456,11 +465,14 @@ void WindowHost::handle(const SDL_Event& e) {
     default: break;
     }
     if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) press_gave_key_ = gave_key;
-    // Any other key or button ends the turning of a pointer's letter, and
-    // any key, button or wheel the walk of the mark to a clicked item.
-    if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_CONTROLLERBUTTONDOWN ||
-        (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_MIDDLE))
-        pointer_letter_ = 0;
+    // Any other key or button ends the turning of a letter, and any key,
+    // button or wheel the walk of the mark to a clicked item.
+    bool turns = (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_MIDDLE) ||
+                 (e.type == SDL_CONTROLLERBUTTONDOWN && (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_UP ||
+                                                         e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    if (!turns && (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_CONTROLLERBUTTONDOWN ||
+                   e.type == SDL_MOUSEBUTTONDOWN))
+        turning_letter_ = 0;
     if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_CONTROLLERBUTTONDOWN ||
         e.type == SDL_MOUSEWHEEL || (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_LEFT))
         walk_.reset();

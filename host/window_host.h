@@ -171,9 +171,12 @@ private:
     // The last key press gave its key itself: text input that follows it
     // belongs to the same press and is dropped.
     bool press_gave_key_ = false;
-    // The letter a middle click (and the wheel after it) typed, while it is
-    // the last key given: the wheel turns it. 0 otherwise.
-    uint8_t pointer_letter_ = 0;
+    // The letter a middle click or the D-pad's up (and the turns after it)
+    // typed, while it is the last key given: the wheel, or the D-pad's up
+    // and down, turn it. 0 otherwise.
+    uint8_t turning_letter_ = 0;
+    // Takes the turning letter back and types the next or the one before.
+    void turn_letter(bool towards);
 
     // The card's picture as last taken, at its own pixel size.
     int picture_w_ = 0, picture_h_ = 0;

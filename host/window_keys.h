@@ -35,7 +35,8 @@ WindowCommand window_command(SDL_Keycode sym, uint16_t mod);
 
 // A game controller's button: the key it gives, or what the window does.
 // The D-pad's down and right move the mark (Space), its up types the letter
-// A (for a name) and its left takes a letter back (Backspace); A chooses
+// A (for a name, which up and down then turn, see turned_letter) and its
+// left takes a letter back (Backspace); A chooses
 // (Enter), B is Escape, X gives 1 (the first answer of a numbered question),
 // Y and the left shoulder answer yes and no, the right shoulder saves (S) and
 // the left stick's button restores (R); Start opens the help page, Back reads
@@ -52,10 +53,12 @@ PadPress pad_button(SDL_GameControllerButton button);
 // so that a name can be given without a keyboard, and the side button for
 // "back" is Escape (the field report).
 std::optional<uint8_t> key_from_click(uint8_t sdl_button);
-// A name spelt with a mouse alone: while the letter a middle click typed is
-// the last key given, the wheel turns it (Backspace, then the letter after
-// it for a turn towards the player, `towards` true, or the one before it),
-// round from Z to A. This is that letter.
+// A name spelt with a mouse or a controller alone: while the letter a middle
+// click or the D-pad's up typed is the last key given, the wheel (or the
+// D-pad's up and down) turns it: Backspace, then the letter after it for a
+// turn towards the player or up the D-pad (`towards` true), or the one
+// before it, round from Z to A; the D-pad's right lets the letter stand, so
+// that its up types a new one. This is the letter turned to.
 uint8_t turned_letter(uint8_t letter, bool towards);
 // A click on a line that starts with a number (" 1  Solo", "2) Quit") gives
 // that number, so that a mouse alone answers the numbered questions.

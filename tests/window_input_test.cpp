@@ -154,6 +154,19 @@ TEST_F(WindowInput, AControllerPluggedInDuringTheGameGivesKeys) {
         for (uint8_t k : keys_for(std::chrono::milliseconds(30))) keys.push_back(k);
     }
     EXPECT_EQ(keys, (std::vector<uint8_t>{'1', ' ', 0x0D, 0x1B}));
+    // A name: up types A and turns it on, down turns it back, right lets it
+    // stand; after that down is Space again.
+    keys.clear();
+    for (auto button : {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_UP,
+                        SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                        SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                        SDL_CONTROLLER_BUTTON_DPAD_DOWN}) {
+        SDL_JoystickSetVirtualButton(joystick, button, 1);
+        for (uint8_t k : keys_for(std::chrono::milliseconds(60))) keys.push_back(k);
+        SDL_JoystickSetVirtualButton(joystick, button, 0);
+        for (uint8_t k : keys_for(std::chrono::milliseconds(30))) keys.push_back(k);
+    }
+    EXPECT_EQ(keys, (std::vector<uint8_t>{'A', 0x08, 'B', 0x08, 'C', 0x08, 'B', 'A', ' '}));
     // Start opens the help page; Back reads the screen; neither is a key.
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 1);
     EXPECT_TRUE(poll_until([&] { return window->help_shown(); }));
