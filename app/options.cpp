@@ -28,7 +28,7 @@ std::string help_footer(const Environment& env, const std::vector<fs::path>& can
         "  pcjr      a PCjr: the colour card's screen, with the PCjr's own patterns\n"
         "  hercules  a PC with the monochrome graphics card, 720 by 348\n"
         "  mda       a PC with the plain monochrome display card, which has no graphics:\n"
-        "            the game refuses it, as the old one did\n"
+        "            the game refuses it with its message about the missing card\n"
         "\n"
         "Folders:\n"
         "  data      the game's files g0, xa, t0, t1, jj, mp, ra (read only): " + data + "\n"
@@ -86,7 +86,7 @@ std::variant<Options, int> parse_command_line(int argc, char** argv, const Envir
                                        "print (a line on standard output each) or off")
                             ->type_name("HOW")
                             ->check(CLI::IsMember({"speech", "print", "off"}));
-    auto* dir_opt = cli.add_option("--dir", dir, "one folder for everything, read and written, as the old disk")
+    auto* dir_opt = cli.add_option("--dir", dir, "one folder for everything, read and written, as on a single disk")
                         ->type_name("DIR");
     cli.add_option("--data", o.data_dir, "read the game's data from this folder")->type_name("DIR")->excludes(dir_opt);
     cli.add_option("--saves", o.saves_dir, "keep saved games and high scores in this folder")->type_name("DIR")->excludes(dir_opt);

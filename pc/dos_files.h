@@ -35,7 +35,7 @@ public:
     DosFiles(const DosFiles&) = delete;
     DosFiles& operator=(const DosFiles&) = delete;
 
-    // One folder for every file, read and written: the old game's disk.
+    // One folder for every file, read and written, as on a single disk.
     void set_folder(std::filesystem::path folder);
     // Two folders behind the one current directory: the names in `written`
     // (the files the program writes, with their temporaries) resolve in
