@@ -1,24 +1,29 @@
 // One whole game on several screens through the relay, on 127.0.0.1: a
 // headless host plays a key script (it restores a slot it saved before the
-// room opened and ends in the high-score table) and its guests follow it.
-// Every guest's picture log equals the host's, line by line (the picture at
-// every key the game read), and its last picture is the host's, pixel for
-// pixel; no guest's own files change. Along the way a guest joins late, a
-// guest is killed and comes back, a guest's keys are part of the game (the
-// host's script waits at {typed} for them), a guest with other data is
-// refused, an oversized message, a flood and a slow reader are cut off while
-// the room plays on, and a wrong code gets nothing.
+// room opened and ends in the high-score table) and its guests follow it,
+// pages in Debian's chromium and desktop programs. Every guest's picture log
+// equals the host's, line by line (the picture at every key the game read),
+// and its last picture is the host's, pixel for pixel; no guest's own files
+// (a page's browser storage, a desktop guest's saves) change. Along the way
+// a guest joins late, a page's browser and a desktop guest are killed and
+// come back, keys typed in a page are part of the game (the host's script
+// waits at {typed} for them), a guest with other data is refused, an
+// oversized message, a flood and a slow reader are cut off while the room
+// plays on, and a wrong code gets nothing.
 //
-//   node shared_game_test.mjs BUILD_DIR
+//   node shared_game_test.mjs BUILD_DIR SITE_DIR
 import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import puppeteer from "puppeteer-core";
+import { decodePng } from "./png.mjs";
 import { RawClient } from "./raw_socket.mjs";
+import { chromiumArgs, chromiumPath, serveSite } from "./site_server.mjs";
 
-const build = process.argv[2] && path.resolve(process.argv[2]);
-if (!build) {
-  console.error("usage: node shared_game_test.mjs BUILD_DIR");
+const [build, siteDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
+if (!build || !siteDir) {
+  console.error("usage: node shared_game_test.mjs BUILD_DIR SITE_DIR");
   process.exit(2);
 }
 const program = path.join(build, "hideout");
@@ -35,6 +40,7 @@ function check(ok, what) {
 
 // Every process started here, stopped at the end whatever happens.
 const children = new Set();
+const browsers = new Set();
 function start(name, command, args, env = {}) {
   const child = spawn(command, args, { cwd: work, env: { ...baseEnv, ...env }, stdio: ["ignore", "ignore", "pipe"] });
   const run = { name, child, log: "", status: null };
@@ -49,6 +55,7 @@ function start(name, command, args, env = {}) {
 }
 function stopAll() {
   for (const child of children) child.kill("SIGKILL");
+  for (const browser of browsers) browser.process()?.kill("SIGKILL");
 }
 process.on("exit", stopAll);
 // The whole test has a bound, on a machine as busy as it may be.
@@ -120,8 +127,78 @@ function scriptTail(hostSaves) {
   throw new Error("no end of the script brings the high-score table");
 }
 
-let relay;
+// Chromium, each browser with a profile of its own.
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(work, "chromium-"));
+  const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, userDataDir: profile, args: chromiumArgs });
+  browsers.add(browser);
+  return browser;
+}
+const pageErrors = [];
+async function openPage(browser, query) {
+  const page = await browser.newPage();
+  page.on("pageerror", (e) => pageErrors.push(e.message));
+  page.on("dialog", (d) => d.accept());
+  await page.goto(site.origin + "/" + query);
+  return page;
+}
+async function canvasImage(page) {
+  const image = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+    let rgb = "";
+    for (let i = 0; i < data.length; i += 4) rgb += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+    return { width: canvas.width, height: canvas.height, rgb: btoa(rgb) };
+  });
+  return { ...image, rgb: Buffer.from(image.rgb, "base64") };
+}
+const sameImage = (a, b) => a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
+// The files the browser keeps for the site, read from a page of the site
+// that is not the game's.
+async function storedFiles(browser) {
+  const page = await openPage(browser, "icon-32.png");
+  const files = await page.evaluate(async () => {
+    const out = { databases: (await indexedDB.databases()).map((d) => d.name).sort() };
+    for (const name of out.databases) {
+      out[name] = await new Promise((resolve, reject) => {
+        const open = indexedDB.open(name);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result, records = {};
+          const stores = [...db.objectStoreNames];
+          if (!stores.length) { db.close(); resolve(records); return; }
+          const tx = db.transaction(stores, "readonly");
+          for (const store of stores) {
+            tx.objectStore(store).openCursor().onsuccess = (e) => {
+              const cursor = e.target.result;
+              if (!cursor) return;
+              const v = cursor.value;
+              records[store + ":" + cursor.key] = JSON.stringify(v, (k, x) =>
+                x instanceof Uint8Array ? Array.from(x).join(",") : x instanceof Date ? x.getTime() : x);
+              cursor.continue();
+            };
+          }
+          tx.oncomplete = () => { db.close(); resolve(records); };
+        };
+      });
+    }
+    return out;
+  });
+  await page.close();
+  return files;
+}
+// Presses a key script's keys in a page, each once the game waits again.
+async function pressKeys(page, script) {
+  const names = { "{enter}": "Enter", "{esc}": "Escape", "{space}": "Space" };
+  for (const key of script.match(/\{[a-z]+\}|./g)) {
+    await page.keyboard.press(names[key] || key);
+    await page.waitForFunction(() => Hideout.waiting, { timeout: 60_000 });
+  }
+}
+
+let relay, site;
 try {
+  site = await serveSite(siteDir);
   relay = start("relay", path.join(build, "hideout-relay"),
                 ["--port", "0", "--send-buffer", "4096", "--write-timeout", "5"]);
   const port = Number((await until("the relay to listen", () => relay.log.match(/listening on 127\.0\.0\.1:(\d+)/), 20_000))[1]);
@@ -155,30 +232,57 @@ try {
     guests.push(run);
     return run;
   }
-  const joinedRoom = () => (relay.log.match(/joined room/g) || []).length;
-  desktopGuest("Bob");
-  const cy = desktopGuest("Cy");
-  await until("two guests in the room", () => joinedRoom() >= 2);
-  // A guest's keys go to the host: Dee types them.
-  const dee = await RawClient.connect(port, "/relay/" + code, "hello 1 guest name=Dee");
-  await until("Dee's welcome", () => dee.lineStarting("welcome "));
+  // Pages joining with the invite link; one browser keeps the player's own
+  // saves for the site, and shows them unchanged at the end.
+  const browser = await launch();
+  const own = await openPage(browser, "");
+  await own.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 60_000 });
+  await pressKeys(own, "x1Zed{enter}{enter}s1");
+  await own.waitForFunction(() => Hideout.stored > 0, { timeout: 60_000 });
+  await own.close();
+  const storedBefore = await storedFiles(browser);
+  const pages = [];
+  async function pageGuest(name, inBrowser) {
+    const page = await openPage(inBrowser, `?join=${code}&relay=${encodeURIComponent(relayUrl)}&name=${name}&picture-log`);
+    const guest = { name, page, browser: inBrowser };
+    pages.push(guest);
+    return guest;
+  }
+  const pageKeys = (guest) => guest.page.evaluate(() => (window.Hideout && Hideout.pictureLines ? Hideout.pictureLines.length : 0));
 
-  // The host waits at its first {typed}, past 200 keys: a third guest
-  // joins and catches up; Cy is killed and comes back, and catches up.
+  const joinedRoom = () => (relay.log.match(/joined room/g) || []).length;
+  const bob = await pageGuest("Bob", browser);
+  let cy = await pageGuest("Cy", await launch());
+  const dan = desktopGuest("Dan");
+  await until("three guests in the room", () => joinedRoom() >= 3);
+
+  // The host waits at its first {typed}, past 200 keys: a page joins late
+  // and catches up; Cy's browser and Dan's program are killed, come back
+  // and catch up.
   const atFirst = beforeLate.match(/\{[a-z]+\}|./g).length;
   await until("the host at its first {typed}", () => lineCount(path.join(work, "host.log")) >= atFirst);
   check(atFirst > 200, `the host waits for a guest's key after ${atFirst} keys`);
-  desktopGuest("Eve");
-  await until("Eve to catch up", () => lineCount(path.join(work, "Eve.log")) >= atFirst);
-  await until("Cy to catch up", () => lineCount(path.join(work, "Cy.log")) >= atFirst);
-  const cyLog = readText(path.join(work, "Cy.log"));
-  cy.child.kill("SIGKILL");
-  await cy.exited;
-  guests.splice(guests.indexOf(cy), 1);
-  desktopGuest("Cy");
-  await until("Cy to catch up again", () => lineCount(path.join(work, "Cy.log")) >= atFirst);
-  check(readText(path.join(work, "Cy.log")).startsWith(cyLog), "Cy, killed and back, replays the same pictures");
-  dee.send("key " + guestKeys[0]);
+  const eve = await pageGuest("Eve", browser);
+  await until("Eve to catch up", async () => (await pageKeys(eve)) >= atFirst);
+  await until("Cy to catch up", async () => (await pageKeys(cy)) >= atFirst);
+  await until("Dan to catch up", () => lineCount(path.join(work, "Dan.log")) >= atFirst);
+  const cyLog = await cy.page.evaluate(() => Hideout.pictureLog());
+  const danLog = readText(path.join(work, "Dan.log"));
+  cy.browser.process().kill("SIGKILL");
+  browsers.delete(cy.browser);
+  pages.splice(pages.indexOf(cy), 1);
+  dan.child.kill("SIGKILL");
+  await dan.exited;
+  guests.splice(guests.indexOf(dan), 1);
+  cy = await pageGuest("Cy", await launch());
+  desktopGuest("Dan");
+  await until("Cy to catch up again", async () => (await pageKeys(cy)) >= atFirst);
+  await until("Dan to catch up again", () => lineCount(path.join(work, "Dan.log")) >= atFirst);
+  check((await cy.page.evaluate(() => Hideout.pictureLog())).startsWith(cyLog) && cyLog.length > 0,
+        "Cy's page, its browser killed and back, replays the same pictures");
+  check(readText(path.join(work, "Dan.log")).startsWith(danLog), "Dan, killed and back, replays the same pictures");
+  // Bob's key, typed in his page, is the one the host's game waits for.
+  await bob.page.keyboard.press("Escape");
 
   // At the second {typed}, while the game waits in the middle of the case:
   const atSecond = atFirst + middle.match(/\{[a-z]+\}|./g).length - 1;
@@ -233,8 +337,8 @@ try {
   await until("the slow reader's end", () => slow.ended, 20_000);
   check(true, `a slow reader is cut off (after ${visits} visitors came and went)`);
 
-  // and the game plays on: Dee's key arrests, and the case ends.
-  dee.send("key " + guestKeys[1]);
+  // and the game plays on: Eve's key arrests, and the case ends.
+  await eve.page.keyboard.press("Enter");
   check((await host.exited) === 0, `the host's game ends well: ${host.status}`);
   const hostLog = readText(path.join(work, "host.log"));
   const hostPicture = fs.readFileSync(path.join(work, "host.png"));
@@ -249,13 +353,24 @@ try {
           `${guest.name}'s last picture is the host's, pixel for pixel`);
     check(same(snapshot(guest.own), guest.ownBefore), `${guest.name}'s own files are untouched`);
   }
+  const hostImage = decodePng(hostPicture);
+  for (const guest of pages) {
+    await guest.page.waitForFunction(() => Hideout.over, { timeout: 60_000 });
+    const log = await guest.page.evaluate(() => Hideout.pictureLog());
+    check(log === hostLog, `${guest.name}'s page shows the host's picture at every key (${log.split("\n").length - 1} keys)`);
+    check(sameImage(await canvasImage(guest.page), hostImage), `${guest.name}'s page ends on the host's picture, pixel for pixel`);
+  }
+  check(same(await storedFiles(browser), storedBefore) && storedBefore.databases.length > 0,
+        "the browser's own saves for the site are untouched");
+  check(pageErrors.length === 0, `no errors on the pages${pageErrors.length ? ": " + pageErrors.join("; ") : ""}`);
   // The killed guest's private copy is all that may stay behind.
   check(fs.readdirSync(runtime).length <= 1, `the guests' private copies are gone, but the killed one's (${fs.readdirSync(runtime)})`);
-  dee.close();
 } catch (e) {
   failures++;
   console.log(`FAIL ${e.stack || e}`);
 } finally {
+  for (const browser of browsers) await browser.close().catch(() => {});
+  site?.close();
   stopAll();
   clearTimeout(deadline);
   if (failures && relay) console.log("--- relay\n" + relay.log.split("\n").slice(-30).join("\n"));
