@@ -91,14 +91,33 @@ protected:
         if (pad_index >= 0) SDL_JoystickDetachVirtual(pad_index);
     }
     // The keys the game would read now, polling as it does a while; the
-    // game keeps drawing, as the title does, so no poll sleeps.
+    // game keeps drawing, as the title does, so no poll sleeps. However
+    // long the test is kept from running, it polls on until SDL's queue is
+    // empty and every key is read, so that no event pushed before is missed.
     std::vector<uint8_t> keys_for(std::chrono::milliseconds time) {
         std::vector<uint8_t> keys;
         auto until = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < until) {
+        auto more = [&] {
+            return std::chrono::steady_clock::now() < until ||
+                   SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+                   !machine->pc.keyboard().buffer().empty();
+        };
+        while (more()) {
             machine->pc.touch_video();
             if (machine->pc.bios_key_waiting()) keys.push_back(machine->pc.bios_read_key());
             else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return keys;
+    }
+    // Presses a button of the virtual controller and lets it go, each once
+    // the window has taken the one before in: the keys the press gave.
+    std::vector<uint8_t> press(SDL_Joystick* joystick, SDL_GameControllerButton button) {
+        std::vector<uint8_t> keys;
+        for (Uint8 state : {Uint8{1}, Uint8{0}}) {
+            SDL_JoystickSetVirtualButton(joystick, button, state);
+            EXPECT_TRUE(poll_until([&] { return SDL_JoystickGetButton(joystick, button) == state; }))
+                << SDL_GameControllerGetStringForButton(button);
+            for (uint8_t k : keys_for(std::chrono::milliseconds(10))) keys.push_back(k);
         }
         return keys;
     }
@@ -148,10 +167,7 @@ TEST_F(WindowInput, AControllerPluggedInDuringTheGameGivesKeys) {
     std::vector<uint8_t> keys;
     for (auto button : {SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_A,
                         SDL_CONTROLLER_BUTTON_B}) {
-        SDL_JoystickSetVirtualButton(joystick, button, 1);
-        for (uint8_t k : keys_for(std::chrono::milliseconds(60))) keys.push_back(k);
-        SDL_JoystickSetVirtualButton(joystick, button, 0);
-        for (uint8_t k : keys_for(std::chrono::milliseconds(30))) keys.push_back(k);
+        for (uint8_t k : press(joystick, button)) keys.push_back(k);
     }
     EXPECT_EQ(keys, (std::vector<uint8_t>{'1', ' ', 0x0D, 0x1B}));
     // A name: up types A and turns it on, down turns it back, right lets it
@@ -161,10 +177,7 @@ TEST_F(WindowInput, AControllerPluggedInDuringTheGameGivesKeys) {
                         SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
                         SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
                         SDL_CONTROLLER_BUTTON_DPAD_DOWN}) {
-        SDL_JoystickSetVirtualButton(joystick, button, 1);
-        for (uint8_t k : keys_for(std::chrono::milliseconds(60))) keys.push_back(k);
-        SDL_JoystickSetVirtualButton(joystick, button, 0);
-        for (uint8_t k : keys_for(std::chrono::milliseconds(30))) keys.push_back(k);
+        for (uint8_t k : press(joystick, button)) keys.push_back(k);
     }
     EXPECT_EQ(keys, (std::vector<uint8_t>{'A', 0x08, 'B', 0x08, 'C', 0x08, 'B', 'A', ' '}));
     // Start opens the help page; Back reads the screen; neither is a key.
