@@ -6,27 +6,10 @@
 # Usage: error_box_test.sh BUILD-DIR
 set -euo pipefail
 build=$(realpath "$1")
-for tool in Xvfb xdotool xwininfo; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup installs it)"; exit 77; }
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
+source "$(dirname "$0")/x_session.sh"
+x_needs Xvfb xdotool xwininfo
 unset HIDEOUT_DATA
-fail() { echo "FAIL: $*"; exit 1; }
-
-# Xvfb picks a display nobody uses (other tests may be starting theirs).
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display")
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+start_x
 
 # A program with no game data beside it or anywhere it looks.
 mkdir -p "$work/bin"
@@ -43,13 +26,11 @@ boxed() {  # $1 what, $2 expected line on standard error, then the command
     # The box: a small window named Hideout in the root's tree (not the
     # game's own, which goes first), with its geometry.
     local box=
-    for _ in $(seq 600); do
-        box=$(xwininfo -root -tree 2>/dev/null | awk '/"Hideout"/ { split($(NF - 1), g, "x"); if (g[1] + 0 < 600) { print $(NF - 1); exit } }') || true
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    [ -n "$box" ] || fail "$what: no message box"
-    sleep 0.5
+    boxed_shown() {
+        box=$(x xwininfo -root -tree | awk '/"Hideout"/ { split($(NF - 1), g, "x"); if (g[1] + 0 < 600) { print $(NF - 1); exit } }') &&
+            [ -n "$box" ]
+    }
+    tries=600 eventually boxed_shown || fail "$what: no message box"
     # +X+Y of "WxH+X+Y  +X+Y", and the size.
     local size=${box%%+*} x y w h
     w=${size%x*} h=${size#*x}
@@ -57,7 +38,8 @@ boxed() {  # $1 what, $2 expected line on standard error, then the command
     # The box's one button sits at the middle of its bottom edge: a click
     # there closes it and the program ends. On a machine too loaded to
     # answer the click in time the program is stopped instead; what is
-    # tested is that the box came.
+    # tested is that the box came. A click before the box takes them is
+    # lost: it goes again.
     for _ in $(seq 40); do
         xdotool mousemove $((x + w / 2)) $((y + h - 25)) click 1 2>/dev/null || true
         kill -0 "$game" 2>/dev/null || break

@@ -5,22 +5,9 @@
 # Usage: full_screen_test.sh BUILD-DIR
 set -euo pipefail
 build=$(realpath "$1")
-for tool in Xvfb xdotool xwininfo xprop import convert compare openbox; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup installs it)"; exit 77; }
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_PICTURES_DIR=$work/pictures
+source "$(dirname "$0")/x_session.sh"
+x_needs Xvfb xdotool xwininfo xprop import convert compare openbox
 cp -r "$build/game" "$work/game"
-fail() { echo "FAIL: $*"; exit 1; }
-# An X client that takes longer than this is stuck (a grab held by another
-# client): it is stopped, and the step tries again.
-x() { timeout 20 "$@" 2>/dev/null; }
 
 # The mode menu as the card shows it.
 "$build/hideout" --headless --dir "$work/game" --keys x --screenshot "$work/card.png"
@@ -33,35 +20,17 @@ matches_card() {  # $1 capture, $2 geometry WxH+X+Y of the picture
     [ "${differ%% *}" -le 320 ] 2>/dev/null  # a pixel in 200 may fall on a scaling seam
 }
 
-# Waits up to twenty seconds for a command to succeed (a loaded machine is slow).
-eventually() { for _ in $(seq 100); do "$@" && return 0; sleep 0.2; done; return 1; }
-
 for run in none:software openbox:software none:accelerated; do
     manager=${run%%:*} renderer=${run##*:}
-    # Xvfb picks a display nobody uses: other copies of this test, and other
-    # tests, may be starting theirs at the same moment.
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    pids+=($!)
-    started() { [ -s "$work/display" ]; }
-    eventually started || fail "Xvfb did not start"
-    export DISPLAY=:$(head -1 "$work/display")
-    serving() { x xwininfo -root >/dev/null; }
-    eventually serving || fail "Xvfb on $DISPLAY does not answer"
-    if [ "$manager" = openbox ]; then
-        openbox >/dev/null 2>&1 &
-        pids+=($!)
-        managed() { x xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-        eventually managed || fail "openbox did not start"
-    fi
+    # Each run has a server of its own.
+    start_x
+    [ "$manager" = none ] || start_window_manager
     "$build/hideout" --dir "$work/game" --renderer "$renderer" >"$work/game.log" 2>&1 &
     game=$!
     pids+=($game)
-    # Whether the game has ended (a zombie until it is waited for).
-    ended() { [ ! -e "/proc/$game" ] || [ "$(awk '{ print $3 }' "/proc/$game/stat" 2>/dev/null)" = Z ]; }
     window=
     found() {
-        ! ended || fail "$manager, $renderer: the game ended: $(cat "$work/game.log")"
+        ! ended "$game" || fail "$manager, $renderer: the game ended: $(cat "$work/game.log")"
         window=$(x xdotool search --onlyvisible --name '^Hideout' | head -1) && [ -n "$window" ]
     }
     eventually found || fail "$manager, $renderer: no window"
@@ -95,7 +64,7 @@ for run in none:software openbox:software none:accelerated; do
     # The window is 4:3 at its first size: the picture fills it.
     eventually shows_window || fail "$manager, $renderer: the picture back in the window is not the card's"
     kill "$game"
-    eventually ended || fail "$manager, $renderer: the game does not end when it is told to"
+    eventually ended "$game" || fail "$manager, $renderer: the game does not end when it is told to"
     wait "$game" 2>/dev/null || true
     echo "ok   $manager, $renderer renderer: full screen and back, the picture right at once"
 done

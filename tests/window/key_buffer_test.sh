@@ -6,35 +6,17 @@
 # Usage: key_buffer_test.sh BUILD-DIR
 set -euo pipefail
 build=$(realpath "$1")
-for tool in Xvfb xdotool xwininfo; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup installs it)"; exit 77; }
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_PICTURES_DIR=$work/pictures
+source "$(dirname "$0")/x_session.sh"
+x_needs Xvfb xdotool xwininfo
 cp -r "$build/game" "$work/game"
-fail() { echo "FAIL: $*"; exit 1; }
-eventually() { for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done; return 1; }
-
-# Xvfb picks a display nobody uses (other tests may be starting theirs).
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-started() { [ -s "$work/display" ]; }
-eventually started || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display")
-eventually xwininfo -root >/dev/null 2>&1 || fail "no X server"
+start_x
 
 "$build/hideout" --dir "$work/game" --record "$work/keys" >/dev/null 2>&1 &
 game=$!
 pids+=($game)
 window=
-for _ in $(seq 100); do window=$(xdotool search --name '^Hideout' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
-[ -n "$window" ] || fail "no window"
+found() { window=$(x xdotool search --name '^Hideout' | head -1) && [ -n "$window" ]; }
+eventually found || fail "no window"
 
 # What the game has read so far: the recording without its waits and line ends.
 read_keys() { sed -e 's/{wait [0-9]*}//g' "$work/keys" | tr -d '\n'; }
