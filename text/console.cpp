@@ -32,13 +32,16 @@ void store_cell(Machine& m, const Glyph& lines, uint8_t shown) {
     // pc::row_address_limit, the column below 0x100).
     unsigned first_scan_line = first_line + g.row_origin;
     if (first_scan_line + 8 <= g.row_table_size) {
-        const uint16_t* rows = g.row_table + first_scan_line;
+        // The eight offsets in one vector, stored at once: the text cells
+        // read them back as one, which a processor cannot take from eight
+        // separate stores without waiting for them to reach the cache.
+        using Eight = uint16_t __attribute__((vector_size(16)));
+        Eight at;
+        std::memcpy(&at, g.row_table + first_scan_line, sizeof at);
+        at += column;
+        std::memcpy(offsets.data(), &at, sizeof at);
 #pragma GCC unroll 8
-        for (unsigned i = 0; i < 8; ++i) {
-            uint16_t at = static_cast<uint16_t>(rows[i] + column);
-            offsets[i] = at;
-            std::memcpy(video + at, &lines[2 * i], 2);
-        }
+        for (unsigned i = 0; i < 8; ++i) std::memcpy(video + at[i], &lines[2 * i], 2);
     } else {
         for (unsigned i = 0; i < 8; ++i) {
             uint16_t at = static_cast<uint16_t>(g.row_address(static_cast<uint16_t>(first_line + i)) + column);
