@@ -62,7 +62,7 @@ struct Plotter {
     }
     // The points from x to x_end (either way round) on row y at once, as
     // plot would set them one by one.
-    void plot_run(int x, int x_end, uint16_t y) const {
+    [[gnu::always_inline]] void plot_run(int x, int x_end, uint16_t y) const {
         if (y > bottom) return;
         int first = std::min(x, x_end), last = std::min(std::max(x, x_end), 279);
         if (first > last) return;
@@ -108,6 +108,10 @@ void draw_line(Machine& m, uint16_t x2, uint16_t y2) {
             }
             plotter.plot(column, static_cast<uint16_t>(y));
         }
+    } else if (minor == 0) {
+        // A level line is one run (boxes are made of them).
+        x += major * x_step;
+        plotter.plot_run(s.pen_x, x, static_cast<uint16_t>(y));
     } else {
         // Along x the points of one row are a run: each run is painted at
         // once when the line steps to the next row, and at its end.
