@@ -59,9 +59,23 @@ void decode_message(std::span<const uint8_t> bytes, MessageSink& sink) {
 std::span<const uint8_t> area_message(const rules::CaseData& data, uint16_t number) {
     std::span<const uint8_t> bytes(data.bytes);
     size_t at = data.message_directory();
-    // Each message ends with a zero byte: skip `number` of them, 32 bytes at
+    // Each message ends with a zero byte: skip `number` of them, 64 bytes at
     // a time, then eight, while the wanted zero lies further on.
     unsigned left = number;
+    // The bytes of a word summed into its top byte (each at most 32).
+    auto sum = [](uint64_t per_byte) { return static_cast<unsigned>((per_byte * 0x0101010101010101ull) >> 56); };
+    // The zero bytes among the 64 from `from`: each vector of 16 compares to
+    // -1 where a byte is zero, so four of them added make 0 to -4 in each of
+    // 16 bytes, summed in two words.
+    auto zeros_in_64 = [&](size_t from) {
+        using Sixteen = int8_t __attribute__((vector_size(16)));
+        Sixteen v[4];
+        std::memcpy(v, bytes.data() + from, sizeof v);
+        Sixteen counts = -((v[0] == 0) + (v[1] == 0) + (v[2] == 0) + (v[3] == 0));
+        uint64_t halves[2];
+        std::memcpy(halves, &counts, sizeof halves);
+        return sum(halves[0]) + sum(halves[1]);
+    };
     // A 1 in each byte of the eight from `from` that is zero, a 0 in the others.
     auto zero_bytes = [&](size_t from) {
         constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
@@ -69,13 +83,11 @@ std::span<const uint8_t> area_message(const rules::CaseData& data, uint16_t numb
         std::memcpy(&word, bytes.data() + from, 8);
         return ~(((word & low7) + low7) | word | low7) >> 7;
     };
-    // The bytes of a word summed into its top byte.
-    auto sum = [](uint64_t per_byte) { return static_cast<unsigned>((per_byte * 0x0101010101010101ull) >> 56); };
-    while (left > 0 && at + 32 <= bytes.size()) {
-        unsigned count = sum(zero_bytes(at) + zero_bytes(at + 8) + zero_bytes(at + 16) + zero_bytes(at + 24));
+    while (left > 0 && at + 64 <= bytes.size()) {
+        unsigned count = zeros_in_64(at);
         if (count >= left) break;
         left -= count;
-        at += 32;
+        at += 64;
     }
     while (left > 0 && at + 8 <= bytes.size()) {
         unsigned count = sum(zero_bytes(at));
