@@ -42,11 +42,17 @@ void draw_glyph(Machine& m, uint8_t glyph, uint16_t x, uint16_t y, GlyphMode mod
     uint8_t* video = m.pc.video(m.geometry.video_segment);
     ColumnSpot column = locate_column(m, x);
     uint16_t line_bytes = scan_line_bytes(m);
+    // The rows as locate_row finds them, from locals: the writes to video
+    // memory could otherwise be taken to change the machine's values.
+    const DisplayGeometry g = m.geometry;
+    const uint8_t bitmaps[2] = {bitmap_byte(m.patterns, m.picture.even_row_bitmap),
+                                bitmap_byte(m.patterns, m.picture.odd_row_bitmap)};
     for (unsigned i = 0; i < 8; ++i) {
         uint16_t picture_row = static_cast<uint16_t>(y + i);
         if (picture_row >= 160) continue;
-        RowSpot row = locate_row(m, picture_row);
         if (bits[i] == 0) continue;  // a row of no pixels changes nothing
+        uint16_t scan_line = static_cast<uint16_t>(picture_row + g.row_origin);
+        RowSpot row{g.clamped_row_address(scan_line), bitmaps[scan_line & 1]};
         uint32_t mask = static_cast<uint32_t>(widened[bits[i]]) << 8 >> (2 * column.pixel);
         for (unsigned k = 0; k < 3; ++k) {
             uint8_t part = static_cast<uint8_t>(mask >> (16 - 8 * k));
