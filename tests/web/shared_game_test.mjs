@@ -9,7 +9,9 @@
 // come back, keys typed in a page are part of the game (the host's script
 // waits at {typed} for them), a guest with other data is refused, an
 // oversized message, a flood and a slow reader are cut off while the room
-// plays on, and a wrong code gets nothing.
+// plays on, and a wrong code gets nothing. Then a page hosts the same game,
+// its keys typed in the page and a guest's among them, and desktop guests
+// follow it the same way: from the start, late, killed and back.
 //
 //   node shared_game_test.mjs BUILD_DIR SITE_DIR
 import { spawn, spawnSync } from "node:child_process";
@@ -174,7 +176,7 @@ async function storedFiles(browser) {
               if (!cursor) return;
               const v = cursor.value;
               records[store + ":" + cursor.key] = JSON.stringify(v, (k, x) =>
-                x instanceof Uint8Array ? Array.from(x).join(",") : x instanceof Date ? x.getTime() : x);
+                ArrayBuffer.isView(x) ? Array.from(x).join(",") : x instanceof Date ? x.getTime() : x);
               cursor.continue();
             };
           }
@@ -217,18 +219,19 @@ try {
   const invite = relayUrl + code;
 
   // Desktop guests, each with a home of its own holding its own saves.
-  const guests = [];
-  function desktopGuest(name) {
+  const guests = [], ownBefore = {};
+  function desktopGuest(name, joining = invite) {
     const home = path.join(work, name);
     const own = path.join(home, "hideout");
     if (!fs.existsSync(own)) {
       fs.mkdirSync(own, { recursive: true });
       playAlone(own, `x1${name}{enter}{enter}s1{esc}s3`);
+      ownBefore[name] = snapshot(own);
     }
-    const run = start(name, program, ["--headless", "--join", invite, "--name", name,
+    const run = start(name, program, ["--headless", "--join", joining, "--name", name,
                                       "--picture-log", `${name}.log`, "--screenshot", `${name}.png`], { XDG_DATA_HOME: home });
     run.own = own;
-    run.ownBefore ??= snapshot(own);
+    run.ownBefore = ownBefore[name];
     guests.push(run);
     return run;
   }
@@ -250,6 +253,32 @@ try {
   }
   const pageKeys = (guest) => guest.page.evaluate(() => (window.Hideout && Hideout.pictureLines ? Hideout.pictureLines.length : 0));
 
+  // Each desktop guest ends with the game, having shown `hostLog` and
+  // ending on `hostImage`, its own files as they were.
+  async function checkDesktopGuests(hostLog, hostImage, whose) {
+    for (const guest of guests) {
+      const status = await Promise.race([guest.exited, new Promise((r) => setTimeout(r, 60_000, "still running"))]);
+      check(status === 0, `${guest.name} ends with ${whose}'s game: ${status} ${status === 0 ? "" : guest.log}`);
+      const log = readText(path.join(work, `${guest.name}.log`)), png = path.join(work, `${guest.name}.png`);
+      check(log === hostLog && log.length > 0, `${guest.name}'s picture at every key is ${whose}'s (${lineCount(path.join(work, `${guest.name}.log`))} keys)`);
+      check(fs.existsSync(png) && sameImage(decodePng(fs.readFileSync(png)), hostImage),
+            `${guest.name}'s last picture is ${whose}'s, pixel for pixel`);
+      check(same(snapshot(guest.own), guest.ownBefore), `${guest.name}'s own files are untouched`);
+    }
+  }
+  // Kills a desktop guest and starts it again: it catches up from the start.
+  async function killAndRestart(guest, keys, joining) {
+    const before = readText(path.join(work, `${guest.name}.log`));
+    guest.child.kill("SIGKILL");
+    await guest.exited;
+    guests.splice(guests.indexOf(guest), 1);
+    const again = desktopGuest(guest.name, joining);
+    await until(`${guest.name} to catch up again`, () => lineCount(path.join(work, `${guest.name}.log`)) >= keys);
+    check(readText(path.join(work, `${guest.name}.log`)).startsWith(before) && before.length > 0,
+          `${guest.name}, killed and back, replays the same pictures`);
+    return again;
+  }
+
   const joinedRoom = () => (relay.log.match(/joined room/g) || []).length;
   const bob = await pageGuest("Bob", browser);
   let cy = await pageGuest("Cy", await launch());
@@ -267,20 +296,14 @@ try {
   await until("Cy to catch up", async () => (await pageKeys(cy)) >= atFirst);
   await until("Dan to catch up", () => lineCount(path.join(work, "Dan.log")) >= atFirst);
   const cyLog = await cy.page.evaluate(() => Hideout.pictureLog());
-  const danLog = readText(path.join(work, "Dan.log"));
   cy.browser.process().kill("SIGKILL");
   browsers.delete(cy.browser);
   pages.splice(pages.indexOf(cy), 1);
-  dan.child.kill("SIGKILL");
-  await dan.exited;
-  guests.splice(guests.indexOf(dan), 1);
   cy = await pageGuest("Cy", await launch());
-  desktopGuest("Dan");
   await until("Cy to catch up again", async () => (await pageKeys(cy)) >= atFirst);
-  await until("Dan to catch up again", () => lineCount(path.join(work, "Dan.log")) >= atFirst);
   check((await cy.page.evaluate(() => Hideout.pictureLog())).startsWith(cyLog) && cyLog.length > 0,
         "Cy's page, its browser killed and back, replays the same pictures");
-  check(readText(path.join(work, "Dan.log")).startsWith(danLog), "Dan, killed and back, replays the same pictures");
+  await killAndRestart(dan, atFirst);
   // Bob's key, typed in his page, is the one the host's game waits for.
   await bob.page.keyboard.press("Escape");
 
@@ -341,19 +364,10 @@ try {
   await eve.page.keyboard.press("Enter");
   check((await host.exited) === 0, `the host's game ends well: ${host.status}`);
   const hostLog = readText(path.join(work, "host.log"));
-  const hostPicture = fs.readFileSync(path.join(work, "host.png"));
   check(fs.existsSync(path.join(hostSaves, "g2")) && fs.existsSync(path.join(hostSaves, "hs")),
         "the host's slot 2 and high scores are written");
-  for (const guest of guests) {
-    const status = await Promise.race([guest.exited, until(`${guest.name} to end`, () => false, 60_000).catch(() => "running")]);
-    check(status === 0, `${guest.name} ends with the host: ${status} ${status === 0 ? "" : guest.log}`);
-    const log = readText(path.join(work, `${guest.name}.log`));
-    check(log === hostLog, `${guest.name}'s picture at every key is the host's (${lineCount(path.join(work, `${guest.name}.log`))} keys)`);
-    check(fs.existsSync(path.join(work, `${guest.name}.png`)) && fs.readFileSync(path.join(work, `${guest.name}.png`)).equals(hostPicture),
-          `${guest.name}'s last picture is the host's, pixel for pixel`);
-    check(same(snapshot(guest.own), guest.ownBefore), `${guest.name}'s own files are untouched`);
-  }
-  const hostImage = decodePng(hostPicture);
+  const hostImage = decodePng(fs.readFileSync(path.join(work, "host.png")));
+  await checkDesktopGuests(hostLog, hostImage, "the host");
   for (const guest of pages) {
     await guest.page.waitForFunction(() => Hideout.over, { timeout: 60_000 });
     const log = await guest.page.evaluate(() => Hideout.pictureLog());
@@ -362,9 +376,62 @@ try {
   }
   check(same(await storedFiles(browser), storedBefore) && storedBefore.databases.length > 0,
         "the browser's own saves for the site are untouched");
-  check(pageErrors.length === 0, `no errors on the pages${pageErrors.length ? ": " + pageErrors.join("; ") : ""}`);
   // The killed guest's private copy is all that may stay behind.
   check(fs.readdirSync(runtime).length <= 1, `the guests' private copies are gone, but the killed one's (${fs.readdirSync(runtime)})`);
+  for (const name of fs.readdirSync(runtime)) fs.rmSync(path.join(runtime, name), { recursive: true });
+
+  // --- A page hosts: it saves slot 1 on its own first, then opens a room
+  // and plays the same game by its keys, a guest's key among them.
+  const hostBrowser = await launch();
+  const alone = await openPage(hostBrowser, "");
+  await alone.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 60_000 });
+  await pressKeys(alone, "x1Ann{enter}{enter}s1");
+  await alone.waitForFunction(() => Hideout.stored > 0, { timeout: 60_000 });
+  await alone.close();
+  const pageSaves = path.join(work, "page-saves");
+  fs.mkdirSync(pageSaves);
+  const slot = Object.entries((await storedFiles(hostBrowser))["/store"] || {}).find(([k]) => k.endsWith("/store/g1"));
+  if (!slot) throw new Error("the page kept no slot 1");
+  fs.writeFileSync(path.join(pageSaves, "g1"), Buffer.from(JSON.parse(slot[1]).contents.split(",").map(Number)));
+  const pageTail = scriptTail(pageSaves);
+  const pageHost = await openPage(hostBrowser, `?host=1&relay=${encodeURIComponent(relayUrl)}&name=Ann&picture-log`);
+  const pageInvite = await (await pageHost.waitForFunction(
+    () => Hideout.shared && Hideout.shared.connected && Hideout.shared.invite, { timeout: 60_000 })).jsonValue();
+  const pageCode = pageInvite.match(/join=([0-9A-Z-]+)/)[1];
+  guests.length = 0;
+  const follow = (name) => desktopGuest(name, pageInvite);
+  const gus = follow("Gus");
+  const typist = await RawClient.connect(port, "/relay/" + pageCode, "hello 1 guest name=Dee");
+  await until("Dee's welcome", () => typist.lineStarting("welcome "));
+  await pageHost.waitForFunction(() => Hideout.shownAt > 0, { timeout: 60_000 });
+  const hostKeys = () => pageHost.evaluate(() => Hideout.pictureLines.length);
+  // Dee's key, typed when the page's game waits for it.
+  const typed = async (word) => {
+    const before = await hostKeys();
+    typist.send("key " + word);
+    await until(`Dee's ${word} at the host`, async () => (await hostKeys()) > before);
+    await pageHost.waitForFunction(() => Hideout.waiting, { timeout: 60_000 });
+  };
+  await pressKeys(pageHost, beforeLate);
+  follow("Hal");
+  await until("Hal to catch up", () => lineCount(path.join(work, "Hal.log")) >= atFirst);
+  await until("Gus to catch up", () => lineCount(path.join(work, "Gus.log")) >= atFirst);
+  await killAndRestart(gus, atFirst, pageInvite);
+  const [, between] = middle.split("{typed}");
+  await typed(guestKeys[0]);
+  await pressKeys(pageHost, between);
+  await typed(guestKeys[1]);
+  await pressKeys(pageHost, pageTail);
+  // At the high-score table the page stops sharing, which ends the room.
+  const pageLog = await pageHost.evaluate(() => Hideout.pictureLog());
+  const pageImage = await canvasImage(pageHost);
+  await pageHost.click("#share-leave");
+  const pageKept = Object.keys((await storedFiles(hostBrowser))["/store"] || {});
+  check(["g2", "hs"].every((name) => pageKept.some((k) => k.endsWith("/store/" + name))),
+        `the page host's own slot 2 and high scores are kept (${pageKept.join(", ")})`);
+  await checkDesktopGuests(pageLog, pageImage, "the page");
+  check(pageErrors.length === 0, `no errors on the pages${pageErrors.length ? ": " + pageErrors.join("; ") : ""}`);
+  typist.close();
 } catch (e) {
   failures++;
   console.log(`FAIL ${e.stack || e}`);
