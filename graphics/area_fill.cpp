@@ -63,13 +63,44 @@ struct FillRow {
         // The word from p's byte, without the pixels of that byte left of p.
         int at = p & ~3;
         if (uint64_t bits = screen_order(wanted(at)) & (~0ull >> (2 * (p - at)))) return found_at(at, bits);
-        // Then two words a turn: most rows are long runs of one kind.
+        // Then two words a turn: most rows are long runs of one kind. Two
+        // words of white alone are told by one compare.
         for (at += 32; at <= last; at += 64) {
+            if (!Want && (load_word(line + (at >> 2)) & load_word(line + (at >> 2) + 8)) == ~0ull) continue;
             uint64_t first = wanted(at), second = wanted(at + 32);
             if ((first | second) == 0) continue;
             return first ? found_at(at, screen_order(first)) : found_at(at + 32, screen_order(second));
         }
         return last + 1;
+    }
+
+    // Paints left..right, a run of colour-3 pixels, with the row's bitmap,
+    // a word (32 pixels) at a time: the words at the run's ends through a
+    // mask, the whole words between at once. A word may reach past the run;
+    // its bytes there are stored back as they were.
+    void paint(int left, int right) const {
+        const uint64_t pattern = bitmap * 0x0101010101010101ull;
+        // The word of 32 pixels from pixel `at` (a multiple of 4) with the
+        // pixels of `mask` (in screen order) painted.
+        auto painted = [&](int at, uint64_t mask) {
+            mask = screen_order(mask);
+            return (load_word(line + (at >> 2)) & ~mask) | (pattern & mask);
+        };
+        auto store = [&](int at, uint64_t word) { std::memcpy(line + (at >> 2), &word, 8); };
+        auto from = [](int p, int at) { return ~0ull >> (2 * (p - at)); };         // p and the pixels after it
+        auto up_to = [](int p, int at) { return ~0ull << (2 * (at + 31 - p)); };  // p and the pixels before it
+        const int first = left & ~3, last = (right & ~3) - 28;  // the first and the last word's first pixel
+        if (last <= first) {
+            store(first, painted(first, from(left, first) & up_to(right, first)));
+            return;
+        }
+        // Both end words are read before anything is stored: a load that
+        // overlaps part of a store still on its way waits for it. Where
+        // they overlap each other or the words between, all is run.
+        const uint64_t first_word = painted(first, from(left, first)), last_word = painted(last, up_to(right, last));
+        store(first, first_word);
+        for (int at = first + 32; at < last; at += 32) store(at, pattern);
+        store(last, last_word);
     }
 
     // The last position in 0..p whose pixel is not 3, or -1.
@@ -147,7 +178,7 @@ Fill::Run Fill::fill_span(const FillRow& row, int p) {
     // beyond window_right, so a run may end inside the first such cell.
     int last_cell = std::max(p >> 3, (m_.picture.window_right + 1) / 2);
     int right = row.next<false>(p + 1, 8 * last_cell + 7) - 1;
-    paint_pixels(row.line, left, right, row.bitmap);
+    row.paint(left, right);
     work_ += 1 + cells(left, right);
     return {left, right};
 }
