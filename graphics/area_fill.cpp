@@ -76,8 +76,8 @@ struct FillRow {
 
     // Paints left..right, a run of colour-3 pixels, with the row's bitmap,
     // a word (32 pixels) at a time: the words at the run's ends through a
-    // mask, the whole words between at once. A word may reach past the run;
-    // its bytes there are stored back as they were.
+    // mask, the whole bytes between with a few wide stores. A word may
+    // reach past the run; its bytes there are stored back as they were.
     void paint(int left, int right) const {
         const uint64_t pattern = bitmap * 0x0101010101010101ull;
         // The word of 32 pixels from pixel `at` (a multiple of 4) with the
@@ -99,7 +99,7 @@ struct FillRow {
         // they overlap each other or the words between, all is run.
         const uint64_t first_word = painted(first, from(left, first)), last_word = painted(last, up_to(right, last));
         store(first, first_word);
-        for (int at = first + 32; at < last; at += 32) store(at, pattern);
+        if (last > first + 32) set_bytes(line + (first >> 2) + 8, bitmap, static_cast<size_t>((last - first - 32) >> 2));
         store(last, last_word);
     }
 
@@ -120,12 +120,16 @@ struct FillRow {
     }
 };
 
+// The fill keeps what it reads of the machine, and the work it spends, in
+// itself: none of it changes while it runs, and held apart from the machine
+// it need not be read again after every store to video memory.
 class Fill {
 public:
-    Fill(Machine& m)
-        : m_(m), geometry_(m.geometry), video_(m.pc.video(m.geometry.video_segment)), work_(m.picture.fill_work),
+    Fill(const Machine& m, uint8_t* video)
+        : geometry_(m.geometry), video_(video), window_(m.picture), work_(m.picture.fill_work),
           bitmaps_{bitmap_byte(m.patterns, m.picture.even_row_bitmap), bitmap_byte(m.patterns, m.picture.odd_row_bitmap)} {}
     void run(uint16_t x, uint16_t y);
+    uint32_t work() const { return work_; }
 
 private:
     // The row as locate_row finds it, from what the fill keeps of the
@@ -138,7 +142,7 @@ private:
     struct Run {
         int left, right;
     };
-    Run fill_span(const FillRow& row, int p);
+    [[gnu::always_inline]] Run fill_span(const FillRow& row, int p);
     // Appends an entry unless the window keeps it out; true on overflow.
     bool queue_span(uint16_t row, int left, int right, uint8_t direction);
     // The first entry behind the head, in queue order, that is a painted run
@@ -149,10 +153,15 @@ private:
     // Examines the entry at the head; false when the fill has to stop.
     bool examine_head();
 
-    Machine& m_;
     const DisplayGeometry geometry_;
-    uint8_t* video_;
-    uint32_t& work_;
+    uint8_t* const video_;
+    struct Window {
+        explicit Window(const PictureState& s)
+            : last_cell((s.window_right + 1) / 2), top(s.window_top), bottom(s.window_bottom) {}
+        int last_cell;  // runs reach no further right than this cell, unless they start beyond it
+        uint8_t top, bottom;
+    } const window_;
+    uint32_t work_;
     const uint8_t bitmaps_[2];  // the even and the odd scan lines'
 
     std::array<FillSpan, fill_queue_slots> queue_{};
@@ -168,7 +177,7 @@ private:
     std::array<uint32_t, 2> direction_slots_{};
 };
 
-Fill::Run Fill::fill_span(const FillRow& row, int p) {
+inline Fill::Run Fill::fill_span(const FillRow& row, int p) {
     // Left: no bound of its own, the black side margins end it; it stops at
     // the screen's left edge at the latest.
     // Most runs found under another start just after a pixel of another
@@ -176,7 +185,7 @@ Fill::Run Fill::fill_span(const FillRow& row, int p) {
     int left = p > 0 && row.white(p - 1) ? row.previous_not_white(p - 2) + 1 : p;
     // Right: never into the next cell once the cell's byte column is at or
     // beyond window_right, so a run may end inside the first such cell.
-    int last_cell = std::max(p >> 3, (m_.picture.window_right + 1) / 2);
+    int last_cell = std::max(p >> 3, window_.last_cell);
     int right = row.next<false>(p + 1, 8 * last_cell + 7) - 1;
     row.paint(left, right);
     work_ += 1 + cells(left, right);
@@ -184,9 +193,11 @@ Fill::Run Fill::fill_span(const FillRow& row, int p) {
 }
 
 bool Fill::queue_span(uint16_t row, int left, int right, uint8_t direction) {
-    const auto& s = m_.picture;
     uint8_t row8 = static_cast<uint8_t>(row);
-    if (direction == fill_up ? row8 < s.window_top : row8 >= s.window_bottom) return false;
+    // Told without a branch on the direction, which has no pattern to guess.
+    bool up = direction == fill_up;
+    bool kept_out = (up & (row8 < window_.top)) | (!up & (row8 >= window_.bottom));
+    if (kept_out) return false;
     queue_[tail_] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right), row8, direction};
     row_slots_[bucket(row8)] |= 1u << tail_;
     if (direction != fill_cancelled) direction_slots_[direction] |= 1u << tail_;
@@ -261,9 +272,9 @@ bool Fill::examine_head() {
 }
 
 void Fill::run(uint16_t x, uint16_t y) {
-    if (y > m_.picture.window_bottom) return;
+    if (y > window_.bottom) return;
     FillRow seed_row = row_at(y);
-    int p = static_cast<uint16_t>(x + m_.geometry.picture_origin_x);
+    int p = static_cast<uint16_t>(x + geometry_.picture_origin_x);
     if (!seed_row.white(p) || work_ >= picture_fill_work_limit) return;
     Run run = fill_span(seed_row, p);
     queue_span(y, run.left, run.right, fill_up);
@@ -277,6 +288,10 @@ void Fill::run(uint16_t x, uint16_t y) {
 
 }  // namespace
 
-void area_fill(Machine& m, uint16_t x, uint16_t y) { Fill(m).run(x, y); }
+void area_fill(Machine& m, uint16_t x, uint16_t y) {
+    Fill fill(m, m.pc.video(m.geometry.video_segment));
+    fill.run(x, y);
+    m.picture.fill_work = fill.work();
+}
 
 }  // namespace graphics
