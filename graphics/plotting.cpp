@@ -145,23 +145,27 @@ void draw_box(Machine& m, uint16_t x2, uint16_t y2) {
 void draw_circle(Machine& m, uint8_t radius) {
     const Plotter plotter(m);
     // Circle points are kept inside the picture area: coordinates left of or
-    // above it wrap to large unsigned values and fail the same test.
-    auto plot = [&](int x, int y) {
-        uint16_t ux = static_cast<uint16_t>(x), uy = static_cast<uint16_t>(y);
-        if (ux < 280 && uy < 160) plotter.plot(ux, uy);
+    // above it wrap to large unsigned values and fail the same test. The
+    // points come in pairs on one row, which is looked up once for both;
+    // every point takes the pen colour, so the order they are set in does
+    // not change what the picture ends with.
+    auto plot_pair = [&](int left_x, int right_x, int y) {
+        uint16_t uy = static_cast<uint16_t>(y);
+        if (uy >= 160 || uy > plotter.bottom) return;
+        uint8_t* line = plotter.line(uy);
+        for (int x : {left_x, right_x}) {
+            Plotter::Column c = plotter.column(static_cast<uint16_t>(x));
+            if (c.visible) line[c.byte] = static_cast<uint8_t>((line[c.byte] & c.keep) | c.set);
+        }
     };
     int cx = m.picture.pen_x, cy = m.picture.pen_y;
     int a = 0, b = radius;
     uint16_t d = static_cast<uint16_t>(-int{radius});
     do {
-        plot(cx - a, cy - b);
-        plot(cx + a, cy - b);
-        plot(cx + a, cy + b);
-        plot(cx - a, cy + b);
-        plot(cx + b, cy - a);
-        plot(cx - b, cy - a);
-        plot(cx - b, cy + a);
-        plot(cx + b, cy + a);
+        plot_pair(cx - a, cx + a, cy - b);
+        plot_pair(cx - a, cx + a, cy + b);
+        plot_pair(cx - b, cx + b, cy - a);
+        plot_pair(cx - b, cx + b, cy + a);
         d = static_cast<uint16_t>(d + 2 * a + 1);
         ++a;
         // The step down is decided by bit 7 of d, not by its sign: for large
