@@ -89,7 +89,8 @@ std::optional<std::string> script_fault(const fs::path& path) {
 }  // namespace
 
 std::unique_ptr<FrontEnd> FrontEnd::choose(const Options& options, const SettingsInForce& in_force,
-                                           const GameFolders& folders, const Environment& env, int& status) {
+                                           const GameFolders& folders, const Environment& env, int& status,
+                                           std::function<void(unsigned seat)> mute_seat) {
     status = 1;
     for (const std::string* path :
          {&options.screen_text, &options.screenshot, &options.vram, &options.record, &options.picture_log})
@@ -127,7 +128,7 @@ std::unique_ptr<FrontEnd> FrontEnd::choose(const Options& options, const Setting
             status = 2;
             return nullptr;
         }
-    } else if (!front->open_window(in_force, env)) {
+    } else if (!front->open_window(in_force, env, std::move(mute_seat))) {
         return nullptr;
     }
     // The narrator stands in front of the front end's own host, so it sees
@@ -218,13 +219,15 @@ bool FrontEnd::open_headless(const Options& options) {
     return true;
 }
 
-bool FrontEnd::open_window(const SettingsInForce& in_force, const Environment& env) {
+bool FrontEnd::open_window(const SettingsInForce& in_force, const Environment& env,
+                           std::function<void(unsigned)> mute_seat) {
     const Settings& settings = in_force.settings;
     host::WindowOptions options;
     // F2 and F3 reach the narrator, once there is one.
     options.read_screen = [this] { if (narrator_) narrator_->read_screen(); };
     options.stop_speech = [this] { if (narrator_) narrator_->stop_speech(); };
     options.point_at = [this](unsigned row, unsigned column) { if (narrator_) narrator_->point_at(row, column); };
+    options.mute_seat = std::move(mute_seat);
     options.integer_scale = settings.integer_scale;
     options.full_screen = settings.full_screen;
     options.window_scale = settings.window_scale;
@@ -239,8 +242,13 @@ bool FrontEnd::open_window(const SettingsInForce& in_force, const Environment& e
     };
     auto window = std::make_unique<host::WindowHost>(options);
     if (!window->open(settings.machine)) return false;
+    window_ = window.get();
     own_ = std::move(window);
     return true;
+}
+
+void FrontEnd::say(const std::string& text) {
+    if (voice_) voice_->say({text, false});
 }
 
 void FrontEnd::attach(pc::Pc& pc) {

@@ -105,10 +105,13 @@ std::variant<Options, int> parse_command_line(int argc, char** argv, const Envir
                    "the picture shown then")
         ->type_name("FILE");
     auto* host_opt = cli.add_option("--host", o.host_url,
-                                    "open a shared game on the relay at this ws:// or wss:// address and show its invite")
-                         ->type_name("RELAY_URL");
+                                    "open a shared game on the relay at this ws:// or wss:// address (without one, "
+                                    "the settings' relay) and show its invite")
+                         ->type_name("[RELAY_URL]")
+                         ->expected(0, 1);
     cli.add_option("--join", o.join_invite,
-                   "follow the shared game of this invite (relay address and code, or the browser edition's link)")
+                   "follow the shared game of this invite (the relay's address and the code, the browser edition's "
+                   "link, or the code alone on the settings' relay)")
         ->type_name("INVITE")
         ->excludes(host_opt);
     cli.add_option("--name", o.player_name, "your name in a shared game's list of players")->type_name("NAME");
@@ -126,6 +129,7 @@ std::variant<Options, int> parse_command_line(int argc, char** argv, const Envir
     o.narrate = given(narrate_opt, narrate);
     o.dir = given(dir_opt, dir);
     o.keys = given(keys_opt, keys);
+    o.host = host_opt->count() > 0;
     return o;
 }
 

@@ -31,7 +31,8 @@ struct Options {
     std::string record;
     std::string picture_log;  // --picture-log: a line for every key the game reads
 
-    std::string host_url;     // --host: share this game through the relay there
+    bool host = false;        // --host: share this game through a relay,
+    std::string host_url;     // the one named there (else the settings' relay)
     std::string join_invite;  // --join: follow the shared game of this invite
     std::string player_name;  // --name
 };

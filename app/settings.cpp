@@ -6,6 +6,8 @@
 
 #include <toml++/toml.h>
 
+#include "netplay/relay_address.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -101,6 +103,21 @@ const std::vector<Key>& keys() {
              return std::nullopt;
          },
          [](const Settings& s) { return in_quotes(s.narrate); }},
+        Key{"relay", "a relay's address, \"ws://HOST:PORT/PATH/\" or \"wss://HOST/PATH/\"",
+         [](const toml::node& n, Settings& s) -> std::optional<std::string> {
+             const auto* text = n.as_string();
+             if (!text) return "must be a relay's address in quotes, \"wss://HOST/PATH/\"";
+             if (text->get().empty()) {
+                 s.relay.clear();
+                 return std::nullopt;
+             }
+             std::string why;
+             auto address = netplay::parse_relay_address(text->get(), &why);
+             if (!address) return "is not a relay's address: " + why;
+             s.relay = netplay::relay_address_text(*address);
+             return std::nullopt;
+         },
+         [](const Settings& s) { return in_quotes(s.relay); }},
     };
     return table;
 }

@@ -21,6 +21,7 @@ struct Settings {
     int window_scale = 0;                            // window-scale = 0 (fit the desktop) to 16
     std::string renderer = "software";               // renderer = "software" | "accelerated"
     std::string narrate = "off";                     // narrate = "speech" | "print" | "off"
+    std::string relay;                               // relay = "wss://HOST/PATH/": for --host without an address
 };
 
 // A settings file that cannot be used: what() is one line that names the

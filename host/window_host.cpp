@@ -160,8 +160,33 @@ bool WindowHost::open(pc::MachineKind kind) {
 }
 
 std::string WindowHost::title() const {
-    if (notice_.empty()) return "Hideout";
-    return "Hideout - " + notice_;
+    std::string title = "Hideout";
+    if (!notice_.empty()) title += " - " + notice_;
+    if (!status_.empty()) title += " - " + status_;
+    return title;
+}
+
+void WindowHost::set_shared_game(std::string status, std::vector<std::string> shared_page,
+                                 std::vector<std::string> players_page) {
+    shared_page_ = std::move(shared_page);
+    players_page_ = std::move(players_page);
+    if (status != status_) {
+        status_ = std::move(status);
+        update_title();
+    }
+    if (page_ == Page::shared || page_ == Page::players) picture_stale_ = true;
+}
+
+void WindowHost::show_page(Page page) {
+    if (!options_.help_font) return;
+    if (page == Page::shared && shared_page_.empty()) page = Page::help;
+    if (page == Page::players && players_page_.empty()) return;
+    page_ = page;
+    picture_stale_ = true;
+}
+
+const std::vector<std::string>& WindowHost::page_lines() const {
+    return page_ == Page::shared ? shared_page_ : page_ == Page::players ? players_page_ : options_.help_lines;
 }
 
 void WindowHost::update_title() {
@@ -237,12 +262,8 @@ void WindowHost::walk_mark() {
 
 void WindowHost::command(WindowCommand command) {
     switch (command) {
-    case WindowCommand::help:
-        if (options_.help_font) {
-            help_shown_ = true;
-            picture_stale_ = true;
-        }
-        break;
+    case WindowCommand::help: show_page(Page::shared); break;
+    case WindowCommand::players: show_page(Page::players); break;
     case WindowCommand::read_screen:
         if (options_.read_screen) options_.read_screen();
         break;
@@ -347,13 +368,20 @@ void WindowHost::handle(const SDL_Event& e) {
     case SDL_KEYDOWN: {
         const SDL_Keysym& k = e.key.keysym;
         WindowCommand command = window_command(k.sym, k.mod);
-        if (help_shown_ && command != WindowCommand::fullscreen) {
-            // Any key closes the page, and goes no further.
-            if (!e.key.repeat) {
-                help_shown_ = false;
-                picture_stale_ = true;
-            }
+        if (page_ != Page::none && command != WindowCommand::fullscreen) {
+            // Any key closes the page, and goes no further; F1 on the
+            // shared game's page turns to the help, and on the players'
+            // page a guest's number mutes it or lets it count again.
             gave_key = true;
+            if (e.key.repeat) break;
+            if (page_ == Page::players && options_.mute_seat && k.sym >= SDLK_1 && k.sym <= SDLK_7) {
+                options_.mute_seat(static_cast<unsigned>(k.sym - SDLK_0));
+                break;
+            }
+            Page next = page_ == Page::shared && command == WindowCommand::help ? Page::help : Page::none;
+            page_ = Page::none;
+            picture_stale_ = true;
+            if (next != Page::none) show_page(next);
             break;
         }
         switch (command) {
@@ -362,10 +390,8 @@ void WindowHost::handle(const SDL_Event& e) {
             gave_key = true;
             break;
         case WindowCommand::help:
-            if (!e.key.repeat && options_.help_font) {
-                help_shown_ = true;
-                picture_stale_ = true;
-            }
+        case WindowCommand::players:
+            if (!e.key.repeat) this->command(command);
             gave_key = true;
             break;
         case WindowCommand::screenshot:
@@ -405,9 +431,9 @@ void WindowHost::handle(const SDL_Event& e) {
         break;
     case SDL_CONTROLLERBUTTONDOWN: {
         PadPress press = pad_button(static_cast<SDL_GameControllerButton>(e.cbutton.button));
-        if (help_shown_) {
+        if (page_ != Page::none) {
             // Any button closes the page, and goes no further.
-            help_shown_ = false;
+            page_ = Page::none;
             picture_stale_ = true;
         } else if (turning_letter_ && (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_UP ||
                                        e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_DOWN)) {
@@ -423,8 +449,8 @@ void WindowHost::handle(const SDL_Event& e) {
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
-        if (help_shown_) {
-            help_shown_ = false;
+        if (page_ != Page::none) {
+            page_ = Page::none;
             picture_stale_ = true;
         } else if (auto key = key_from_click(e.button.button)) {
             walk_.reset();
@@ -434,7 +460,7 @@ void WindowHost::handle(const SDL_Event& e) {
         }
         break;
     case SDL_MOUSEMOTION:
-        if (!help_shown_ && options_.point_at) {
+        if (page_ == Page::none && options_.point_at) {
             auto cell = cell_at(e.motion.x, e.motion.y);
             if (cell != pointed_) {
                 pointed_ = cell;
@@ -445,7 +471,7 @@ void WindowHost::handle(const SDL_Event& e) {
     case SDL_MOUSEWHEEL:
         // Each notch of the wheel, either way, moves the mark once, or turns
         // the letter a middle click just typed.
-        if (help_shown_ || e.wheel.y == 0) break;
+        if (page_ != Page::none || e.wheel.y == 0) break;
         if (turning_letter_) {
             turn_letter((e.wheel.y < 0) != (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED));
         } else {
@@ -454,8 +480,8 @@ void WindowHost::handle(const SDL_Event& e) {
         break;
     case SDL_TEXTINPUT:
         if (!press_gave_key_) {
-            if (help_shown_) {
-                help_shown_ = false;
+            if (page_ != Page::none) {
+                page_ = Page::none;
                 picture_stale_ = true;
                 break;
             }
@@ -497,8 +523,8 @@ void WindowHost::present(const pc::Pc& pc) {
 
 std::vector<uint8_t> WindowHost::shown_picture() const {
     std::vector<uint8_t> shown = picture_;
-    if (help_shown_ && options_.help_font) {
-        draw_help(picture_w_, picture_h_, shown, *options_.help_font, options_.help_lines);
+    if (page_ != Page::none && options_.help_font) {
+        draw_help(picture_w_, picture_h_, shown, *options_.help_font, page_lines());
     } else if (options_.help_font && !notice_.empty() && now_ms() < overlay_until_ms_) {
         draw_notice(picture_w_, picture_h_, shown, *options_.help_font, notice_);
     }
@@ -509,7 +535,7 @@ void WindowHost::draw() {
     if (!renderer_ || !texture_) return;
     std::vector<uint8_t> shown;
     const std::vector<uint8_t>* rgb = &picture_;
-    if ((help_shown_ || (!notice_.empty() && now_ms() < overlay_until_ms_)) && options_.help_font) {
+    if ((page_ != Page::none || (!notice_.empty() && now_ms() < overlay_until_ms_)) && options_.help_font) {
         shown = shown_picture();
         rgb = &shown;
     }

@@ -52,7 +52,15 @@ struct WindowOptions {
     // The pointer came over the console's cell at `row`, `column` (row 25
     // and up: off the text), so that a narrator can say what is there.
     std::function<void(unsigned row, unsigned column)> point_at;
+    // On the players' page of a shared game (F4), the digits 1 to 7 mute a
+    // guest or let its keys count again; nothing at a guest.
+    std::function<void(unsigned seat)> mute_seat;
 };
+
+// What the window lays over the picture: nothing, the help page (F1), the
+// shared game's page (F1 first in a shared game: the invite and the
+// players), or the players' page (F4).
+enum class Page { none, help, shared, players };
 
 // Names the two screenshot files of one moment: the card's pixels, and the
 // same picture stretched to the monitor's 4:3 shape.
@@ -96,7 +104,12 @@ public:
 
     // Alt+Enter switches between the window and the desktop's full screen.
     bool fullscreen() const { return fullscreen_; }
-    bool help_shown() const { return help_shown_; }
+    bool help_shown() const { return page_ != Page::none; }
+    Page page() const { return page_; }
+    // A shared game: a few words for the title (its code and who plays),
+    // and the pages F1 and F4 show first; empty for none.
+    void set_shared_game(std::string status, std::vector<std::string> shared_page,
+                         std::vector<std::string> players_page);
     // The window's title now (with a passing notice, if any).
     std::string title() const;
     // Where the last F12 put its files (empty before the first).
@@ -188,7 +201,11 @@ private:
 
     bool events_seen_ = false;  // the last service() handled an event
 
-    bool help_shown_ = false;
+    Page page_ = Page::none;
+    void show_page(Page page);
+    const std::vector<std::string>& page_lines() const;
+    std::string status_;
+    std::vector<std::string> shared_page_, players_page_;
     bool fullscreen_ = false;
     // Without a window manager nobody answers a full-screen request, so the
     // window itself covers the screen; this is where it stood before.

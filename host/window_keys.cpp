@@ -73,6 +73,7 @@ WindowCommand window_command(SDL_Keycode sym, uint16_t mod) {
     if (sym == SDLK_F12) return WindowCommand::screenshot;
     if (sym == SDLK_F2) return WindowCommand::read_screen;
     if (sym == SDLK_F3) return WindowCommand::stop_speech;
+    if (sym == SDLK_F4 && !(mod & KMOD_ALT)) return WindowCommand::players;
     return WindowCommand::none;
 }
 

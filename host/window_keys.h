@@ -29,8 +29,9 @@ std::vector<uint8_t> keys_from_text(std::string_view utf8);
 bool is_fullscreen_toggle(SDL_Keycode sym, uint16_t mod);
 
 // The keys that the window itself answers; the game never sees them.
-// F2 reads the screen again and F3 stops the narrator's speech.
-enum class WindowCommand { none, fullscreen, help, screenshot, read_screen, stop_speech };
+// F2 reads the screen again and F3 stops the narrator's speech; F4 shows who
+// plays a shared game (where the host mutes a guest).
+enum class WindowCommand { none, fullscreen, help, screenshot, read_screen, stop_speech, players };
 WindowCommand window_command(SDL_Keycode sym, uint16_t mod);
 
 // A game controller's button: the key it gives, or what the window does.

@@ -14,20 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "netplay/relay_address.h"
+
 namespace netplay {
-
-// A relay's address: ws://HOST[:PORT]/PATH or wss://...; the path is the
-// folder the relay answers in (a room's code goes after it).
-struct RelayAddress {
-    bool tls = false;
-    std::string host;
-    std::string port;
-    std::string path;  // ends with '/'
-};
-
-// The address, or nothing with `why` saying what is wrong with it.
-std::optional<RelayAddress> parse_relay_address(std::string_view url, std::string* why);
-std::string relay_address_text(const RelayAddress& address);
 
 struct LinkEvent {
     enum class Kind { line, stream, closed } kind;

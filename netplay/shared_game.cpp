@@ -1,10 +1,14 @@
 #include "netplay/shared_game.h"
 
+#include <algorithm>
 #include <sstream>
+#include <thread>
 
 namespace netplay {
 
 namespace {
+
+using Clock = RetryTimes::Clock;
 
 std::vector<std::string> words_of(std::string_view line) {
     std::vector<std::string> out;
@@ -13,133 +17,199 @@ std::vector<std::string> words_of(std::string_view line) {
     return out;
 }
 
-// "joined 2 Bob" / "left 2 Bob" as a sentence.
-std::string arrival(const std::vector<std::string>& w) {
-    if (w.size() < 3) return "";
-    return percent_decoded(w[2]) + (w[0] == "joined" ? " joined" : " left");
+// The words after "bye REASON".
+std::string bye_text(const std::string& line) {
+    size_t space = line.find(' ', 4);
+    return space == std::string::npos ? std::string() : line.substr(space + 1);
+}
+
+// The host's stream goes in pieces well under the relay's message limit.
+constexpr size_t stream_piece = 32 * 1024;
+
+// What changed in the mutes between two lists, as a notice.
+std::string mute_change(const std::vector<Peer>& before, const std::vector<Peer>& after) {
+    for (const auto& p : after)
+        if (const Peer* old = peer_in(before, p.seat); old && old->name == p.name && old->muted != p.muted)
+            return p.name + (p.muted ? "'s keys are muted" : "'s keys count again");
+    return {};
 }
 
 }  // namespace
 
-std::string percent_decoded(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
-            int hi = digit(text[i + 1]), lo = digit(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
+std::optional<Clock::time_point> RetryTimes::failed(Clock::time_point now) {
+    if (!first_failure_) first_failure_ = now;
+    if (now - *first_failure_ > give_up_after_) return std::nullopt;
+    // 0.25 s, 0.5 s, 1 s, 2 s, then every 4 s.
+    auto wait = std::chrono::milliseconds(250) * (1u << std::min(tries_, 4u));
+    ++tries_;
+    return now + std::min<Clock::duration>(wait, std::chrono::seconds(4));
 }
 
-std::string percent_encoded(std::string_view text) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text.substr(0, 16)) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '~' || c == '-') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
+bool worth_coming_back(const std::string& bye_reason, bool guest) {
+    if (bye_reason.empty() || bye_reason == "restart" || bye_reason == "timeout" || bye_reason == "busy") return true;
+    // A guest back before its host finds no room yet, or a full one.
+    return guest && (bye_reason == "no-room" || bye_reason == "full");
 }
 
-std::vector<Peer> parse_peers(std::string_view line) {
-    std::vector<Peer> out;
-    auto w = words_of(line);
-    for (size_t i = 1; i < w.size(); ++i) {
-        std::istringstream parts(w[i]);
-        std::string seat, name, flag;
-        std::getline(parts, seat, ':');
-        std::getline(parts, name, ':');
-        if (seat.size() != 1 || seat[0] < '0' || seat[0] > '9') continue;
-        Peer p{static_cast<unsigned>(seat[0] - '0'), percent_decoded(name)};
-        while (std::getline(parts, flag, ':')) {
-            if (flag == "muted") p.muted = true;
-            if (flag == "away") p.away = true;
-        }
-        out.push_back(p);
-    }
-    return out;
+// The host.
+
+HostingHost::HostingHost(pc::Host& inner, RelayAddress address, std::string hello, SharedGameEvents events)
+    : inner_(inner), address_(std::move(address)), hello_(std::move(hello)), events_(std::move(events)) {
+    link_ = std::make_unique<RelayLink>(address_, "", hello_);
 }
 
-HostingHost::HostingHost(pc::Host& inner, RelayLink& link, SharedGameEvents events)
-    : inner_(inner), link_(link), events_(std::move(events)) {}
+HostingHost::~HostingHost() = default;
+
+void HostingHost::append(const std::string& bytes) {
+    stream_ += bytes;
+    if (live_) link_->send_binary(bytes);
+}
 
 void HostingHost::start(pc::Pc& pc, const std::vector<PlayerFile>& files) {
-    link_.send_binary(stream_header(files));
+    append(stream_header(files));
     pc.keyboard().add_listener([this](uint8_t key, uint64_t empty_polls) {
         std::string words = pc::key_script_words(key, empty_polls);
         if (words.empty() || words.back() != '\n') words += '\n';
-        link_.send_binary(std::move(words));
+        append(words);
     });
 }
 
-void HostingHost::finish(pc::Pc& pc) {
+void HostingHost::finish(pc::Pc& pc, std::chrono::milliseconds limit) {
     std::string waits = pc::key_script_waits(pc.keyboard().empty_polls());
-    if (!waits.empty()) link_.send_binary(waits + "\n");
-    link_.send_text("end");
+    if (!waits.empty()) append(waits + "\n");
+    // A relay that is coming back gets the end too, so that the guests hear it.
+    auto until = Clock::now() + limit;
+    while (!over_ && !live_ && Clock::now() < until) {
+        take_in(nullptr);
+        if (link_ && !link_->closed()) link_->wait(std::chrono::milliseconds(50));
+        else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!live_ || !link_) return;
+    link_->send_text("end");
+    link_->finish(limit);
 }
 
 std::optional<std::string> HostingHost::wait_for_room(std::chrono::milliseconds limit, std::string* why) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (code_.empty() && std::chrono::steady_clock::now() < until) {
-        link_.wait(std::chrono::milliseconds(100));
-        if (link_.closed()) {
-            for (auto& e : link_.take())
-                if (why && (e.kind == LinkEvent::Kind::closed || e.bytes.rfind("bye ", 0) == 0)) *why = e.bytes;
-            return std::nullopt;
+    auto until = Clock::now() + limit;
+    while (!live_ && Clock::now() < until) {
+        link_->wait(std::chrono::milliseconds(100));
+        for (auto& e : link_->take()) {
+            if (e.kind == LinkEvent::Kind::closed) {
+                if (why) *why = bye_said_.empty() ? e.bytes : bye_said_;
+                over_ = true;
+                return std::nullopt;
+            }
+            bool pushed = false;
+            if (e.kind == LinkEvent::Kind::line) line(e.bytes, nullptr, pushed);
         }
-        take_in(nullptr);
     }
-    if (code_.empty()) {
+    if (!live_) {
         if (why) *why = "the relay did not answer in time";
+        over_ = true;
         return std::nullopt;
     }
     return code_;
 }
 
+void HostingHost::line(const std::string& text, pc::Pc* pc, bool& pushed) {
+    auto w = words_of(text);
+    if (w.empty()) return;
+    if (w[0] == "key" && w.size() == 3) {
+        if (!pc) return;
+        // A guest's key, as if typed here: one key of a key script.
+        try {
+            for (const auto& event : pc::parse_key_script(w[2]))
+                if (event.kind == pc::ScriptEvent::Kind::key) pushed = pc->keyboard().push(event.key) || pushed;
+        } catch (const pc::ScriptError&) {
+        }
+    } else if (w[0] == "room" && w.size() >= 4) {
+        // The relay holds HAVE bytes of the stream: the rest goes again.
+        uint64_t have = 0;
+        std::istringstream(w[3]) >> have;
+        if (have > stream_.size()) have = stream_.size();
+        for (size_t at = have; at < stream_.size(); at += stream_piece) link_->send_binary(stream_.substr(at, stream_piece));
+        bool first = code_.empty();
+        code_ = w[1];
+        key_ = w[2];
+        live_ = true;
+        retry_.succeeded();
+        next_try_.reset();
+        if (first && events_.room) events_.room(code_);
+        if (!first && events_.notice) events_.notice("Back on the relay: the game is shared again");
+    } else if (w[0] == "bye") {
+        bye_ = w.size() > 1 ? w[1] : "";
+        bye_said_ = bye_text(text);
+    } else if (w[0] == "joined" || w[0] == "left") {
+        // The host's own coming and going is no news to it.
+        if (w.size() > 1 && w[1] != "0") change_ = arrival(text).value_or("");
+    } else if (w[0] == "peers") {
+        auto before = std::move(peers_);
+        peers_ = parse_peers(text);
+        std::string what = change_.empty() ? mute_change(before, peers_) : change_;
+        change_.clear();
+        if (events_.players) events_.players(what, peers_);
+    }
+}
+
+void HostingHost::dropped(std::string why) {
+    bool was_live = live_;
+    live_ = false;
+    std::string reason = bye_;
+    if (!bye_said_.empty()) why = bye_said_;
+    bye_.clear();
+    bye_said_.clear();
+    if (over_) return;
+    if (worth_coming_back(reason, false)) next_try_ = retry_.failed(Clock::now());
+    if (!worth_coming_back(reason, false) || !next_try_) {
+        over_ = true;
+        next_try_.reset();
+        if (events_.closed) events_.closed("the game is no longer shared (" + why + "); it goes on here");
+        return;
+    }
+    if (was_live && events_.notice) events_.notice("Lost the relay (" + why + "); coming back");
+}
+
+void HostingHost::come_back_when_due() {
+    if (over_ || live_ || !next_try_ || Clock::now() < *next_try_) return;
+    next_try_.reset();
+    link_.reset();
+    // The same room again: its code in the address, and the key that proves it ours.
+    link_ = std::make_unique<RelayLink>(address_, code_, hello_ + " key=" + key_);
+}
+
 bool HostingHost::take_in(pc::Pc* pc) {
+    come_back_when_due();
     bool pushed = false;
-    for (auto& e : link_.take()) {
-        if (e.kind == LinkEvent::Kind::closed) {
-            if (events_.closed) events_.closed(e.bytes);
-            continue;
-        }
-        if (e.kind != LinkEvent::Kind::line) continue;
-        auto w = words_of(e.bytes);
-        if (w.empty()) continue;
-        if (w[0] == "key" && w.size() == 3 && pc) {
-            // A guest's key, as if typed here: one key of a key script.
-            try {
-                for (const auto& event : pc::parse_key_script(w[2]))
-                    if (event.kind == pc::ScriptEvent::Kind::key) pushed = pc->keyboard().push(event.key) || pushed;
-            } catch (const pc::ScriptError&) {
-            }
-        } else if (w[0] == "room" && w.size() >= 2) {
-            code_ = w[1];
-            if (events_.room) events_.room(w[1]);
-        } else if (w[0] == "peers") {
-            peers_ = parse_peers(e.bytes);
-        } else if ((w[0] == "joined" || w[0] == "left") && events_.peers) {
-            // The list that follows says who is there; this line, what changed.
-            std::string what = arrival(w);
-            for (auto& more : link_.take()) {
-                if (more.kind == LinkEvent::Kind::line && more.bytes.rfind("peers", 0) == 0) peers_ = parse_peers(more.bytes);
-            }
-            events_.peers(what, peers_);
-        }
+    if (!link_) return false;
+    for (auto& e : link_->take()) {
+        if (e.kind == LinkEvent::Kind::closed) dropped(e.bytes);
+        else if (e.kind == LinkEvent::Kind::line) line(e.bytes, pc, pushed);
     }
     return pushed;
+}
+
+bool HostingHost::toggle_mute(unsigned seat) {
+    const Peer* p = peer_in(peers_, seat);
+    if (!p || seat == 0 || !live_) return false;
+    link_->send_text("mute " + std::to_string(seat) + (p->muted ? " 0" : " 1"));
+    return true;
+}
+
+pc::KeySource* HostingHost::key_source() {
+    tending_.inner = inner_.key_source();
+    return tending_.inner ? &tending_ : nullptr;
+}
+
+pc::KeySource::Answer HostingHost::TendingSource::poll(pc::Pc& pc) {
+    pc_ = &pc;
+    if (++polls_ % 256 == 0) host_.take_in(&pc);
+    return inner->poll(pc);
+}
+
+uint8_t HostingHost::TendingSource::take() {
+    uint8_t key = inner->take();
+    if (pc_) host_.take_in(pc_);
+    return key;
 }
 
 bool HostingHost::service(pc::Pc& pc) {
@@ -154,15 +224,33 @@ uint64_t HostingHost::sleep(pc::Pc& pc, unsigned limit_ms) {
     return slept;
 }
 
-std::optional<Joined> join_game(RelayLink& link, std::vector<std::string> player_files,
-                                std::chrono::milliseconds limit, std::string* why) {
+void HostingHost::delay(pc::Pc& pc, unsigned units) {
+    inner_.delay(pc, units);
+    take_in(&pc);
+}
+
+// A guest.
+
+std::optional<Joined> join_game(RelayAddress address, std::string code, std::string hello,
+                                std::vector<std::string> player_files, std::chrono::milliseconds limit,
+                                std::string* why) {
     Joined joined;
     joined.reader = std::make_unique<StreamReader>(std::move(player_files));
-    auto until = std::chrono::steady_clock::now() + limit;
+    joined.link = std::make_unique<RelayLink>(address, code, hello);
+    joined.address = std::move(address);
+    joined.code = std::move(code);
+    joined.hello = std::move(hello);
+    auto until = Clock::now() + limit;
     bool welcomed = false;
-    while (std::chrono::steady_clock::now() < until) {
-        link.wait(std::chrono::milliseconds(100));
-        for (auto& e : link.take()) {
+    while (Clock::now() < until) {
+        joined.link->wait(std::chrono::milliseconds(100));
+        auto events = joined.link->take();
+        for (size_t i = 0; i < events.size(); ++i) {
+            auto& e = events[i];
+            if (welcomed && joined.reader->header_done()) {
+                joined.after.push_back(std::move(e));
+                continue;
+            }
             if (e.kind == LinkEvent::Kind::closed) {
                 if (why) *why = e.bytes;
                 return std::nullopt;
@@ -170,17 +258,21 @@ std::optional<Joined> join_game(RelayLink& link, std::vector<std::string> player
             if (e.kind == LinkEvent::Kind::line) {
                 auto w = words_of(e.bytes);
                 if (!w.empty() && w[0] == "bye") {
-                    std::string text = w.size() > 2 ? e.bytes.substr(e.bytes.find(' ', 4) + 1) : e.bytes;
+                    std::string text = w.size() > 2 ? bye_text(e.bytes) : e.bytes;
                     if (why) *why = w.size() > 1 && w[1] == "refused" ? "the host plays another program or other data (" + text + ")" : text;
                     return std::nullopt;
                 }
                 if (!w.empty() && w[0] == "welcome") {
                     welcomed = true;
+                    if (w.size() > 1) joined.seat = static_cast<unsigned>(std::clamp(std::atoi(w[1].c_str()), 0, 9));
                     for (const auto& term : w)
                         if (term.rfind("machine=", 0) == 0) joined.machine = term.substr(8);
+                } else {
+                    joined.after.push_back(std::move(e));
                 }
                 continue;
             }
+            joined.received += e.bytes.size();
             if (!joined.reader->feed(e.bytes)) {
                 if (why) *why = joined.reader->error();
                 return std::nullopt;
@@ -195,10 +287,16 @@ std::optional<Joined> join_game(RelayLink& link, std::vector<std::string> player
     return std::nullopt;
 }
 
-FollowingHost::FollowingHost(pc::Host& inner, RelayLink& link, Joined joined, SharedGameEvents events)
-    : inner_(inner), link_(link), joined_(std::move(joined)), events_(std::move(events)) {
+FollowingHost::FollowingHost(pc::Host& inner, Joined joined, SharedGameEvents events)
+    : inner_(inner), joined_(std::move(joined)), events_(std::move(events)) {
     player_.add(joined_.reader->take_keys());
+    if (events_.room) events_.room(joined_.code);
+    // What came after the header while joining (the list of players, say).
+    auto early = std::move(joined_.after);
+    for (auto& e : early) event(e);
 }
+
+FollowingHost::~FollowingHost() = default;
 
 void FollowingHost::set_end(std::function<void(pc::Pc&)> end) {
     pc::KeyScriptPlayer::Outputs outputs;
@@ -208,48 +306,83 @@ void FollowingHost::set_end(std::function<void(pc::Pc&)> end) {
 
 void FollowingHost::send_key(uint8_t key) {
     std::string word = pc::key_script_text(key);
-    if (!word.empty()) link_.send_text("key " + word);
+    if (!word.empty() && live_ && joined_.link) joined_.link->send_text("key " + word);
+}
+
+void FollowingHost::end(const std::string& why) {
+    if (ended_) return;
+    ended_ = true;
+    live_ = false;
+    next_try_.reset();
+    // What came of the stream plays to its end.
+    player_.close();
+    if (events_.closed) events_.closed(why);
+}
+
+void FollowingHost::dropped(std::string why) {
+    bool was_live = live_;
+    live_ = false;
+    std::string reason = bye_;
+    if (!bye_said_.empty()) why = bye_said_;
+    bye_.clear();
+    bye_said_.clear();
+    if (ended_) return;
+    if (worth_coming_back(reason, true)) next_try_ = retry_.failed(Clock::now());
+    if (!worth_coming_back(reason, true) || !next_try_) return end(why);
+    if (was_live && events_.notice) events_.notice("Lost the relay (" + why + "); coming back");
+}
+
+void FollowingHost::come_back_when_due() {
+    if (ended_ || live_ || !next_try_ || Clock::now() < *next_try_) return;
+    next_try_.reset();
+    joined_.link.reset();
+    // The stream from the byte this guest has: the rest catches up.
+    joined_.link = std::make_unique<RelayLink>(joined_.address, joined_.code,
+                                               joined_.hello + " from=" + std::to_string(joined_.received));
+}
+
+void FollowingHost::event(LinkEvent& e) {
+    if (ended_) return;
+    if (e.kind == LinkEvent::Kind::closed) return dropped(e.bytes);
+    if (e.kind == LinkEvent::Kind::stream) {
+        joined_.received += e.bytes.size();
+        if (!joined_.reader->feed(e.bytes)) return end(joined_.reader->error());
+        try {
+            player_.add(joined_.reader->take_keys());
+        } catch (const pc::ScriptError& error) {
+            end("the host's stream: " + error.message);
+        }
+        return;
+    }
+    auto w = words_of(e.bytes);
+    if (w.empty()) return;
+    if (w[0] == "bye") {
+        bye_ = w.size() > 1 ? w[1] : "";
+        bye_said_ = bye_text(e.bytes);
+        // The stream before it is whole: the game plays to its end.
+        if (!worth_coming_back(bye_, true)) end(bye_said_.empty() ? e.bytes : bye_said_);
+    } else if (w[0] == "welcome") {
+        if (w.size() > 1) joined_.seat = static_cast<unsigned>(std::clamp(std::atoi(w[1].c_str()), 0, 9));
+        live_ = true;
+        retry_.succeeded();
+        if (events_.notice) events_.notice("Back in the shared game");
+    } else if (w[0] == "muted") {
+        if (events_.notice) events_.notice("The host muted your keys");
+    } else if (w[0] == "joined" || w[0] == "left") {
+        change_ = arrival(e.bytes).value_or("");
+    } else if (w[0] == "peers") {
+        auto before = std::move(peers_);
+        peers_ = parse_peers(e.bytes);
+        std::string what = change_.empty() ? mute_change(before, peers_) : change_;
+        change_.clear();
+        if (events_.players) events_.players(what, peers_);
+    }
 }
 
 void FollowingHost::take_in() {
-    for (auto& e : link_.take()) {
-        if (ended_) continue;
-        if (e.kind == LinkEvent::Kind::closed) {
-            ended_ = true;
-            player_.close();
-            if (events_.closed) events_.closed(e.bytes);
-            continue;
-        }
-        if (e.kind == LinkEvent::Kind::stream) {
-            if (!joined_.reader->feed(e.bytes)) {
-                ended_ = true;
-                player_.close();
-                if (events_.closed) events_.closed(joined_.reader->error());
-                continue;
-            }
-            try {
-                player_.add(joined_.reader->take_keys());
-            } catch (const pc::ScriptError& error) {
-                ended_ = true;
-                player_.close();
-                if (events_.closed) events_.closed("the host's stream: " + error.message);
-            }
-            continue;
-        }
-        auto w = words_of(e.bytes);
-        if (w.empty()) continue;
-        if (w[0] == "bye") {
-            // The stream before it is whole: the game plays to its end.
-            ended_ = true;
-            player_.close();
-            if (events_.closed) events_.closed(e.bytes.substr(std::min(e.bytes.size(), e.bytes.find(' ', 4) + 1)));
-        } else if (w[0] == "peers") {
-            peers_ = parse_peers(e.bytes);
-        } else if ((w[0] == "joined" || w[0] == "left") && events_.peers) {
-            std::string what = arrival(w);
-            events_.peers(what, peers_);
-        }
-    }
+    come_back_when_due();
+    if (!joined_.link) return;
+    for (auto& e : joined_.link->take()) event(e);
 }
 
 uint64_t FollowingHost::sleep(pc::Pc& pc, unsigned limit_ms) {
@@ -259,7 +392,8 @@ uint64_t FollowingHost::sleep(pc::Pc& pc, unsigned limit_ms) {
     // What the player typed here counts at the host, then comes back in
     // the stream.
     while (auto key = pc.keyboard().take_typed()) send_key(*key);
-    link_.wait(std::chrono::milliseconds(std::min(limit_ms, 20u)));
+    if (joined_.link && !joined_.link->closed()) joined_.link->wait(std::chrono::milliseconds(std::min(limit_ms, 20u)));
+    else std::this_thread::sleep_for(std::chrono::milliseconds(std::min(limit_ms, 20u)));
     take_in();
     return slept;
 }

@@ -60,9 +60,14 @@ bool KeyScriptReader::fill(size_t wanted) {
             offset_ += at_;
             at_ = 0;
         }
+        // What is there already, and at least what is wanted: a script
+        // coming down a pipe plays as it comes, not a whole chunk at a time.
         size_t had = buffer_.size();
-        buffer_.resize(had + chunk_size);
-        in_->read(buffer_.data() + had, static_cast<std::streamsize>(chunk_size));
+        size_t needed = wanted - (had - at_);
+        std::streamsize ready = in_->rdbuf() ? in_->rdbuf()->in_avail() : 0;
+        size_t count = std::min(chunk_size, std::max(needed, ready > 0 ? static_cast<size_t>(ready) : size_t{0}));
+        buffer_.resize(had + count);
+        in_->read(buffer_.data() + had, static_cast<std::streamsize>(count));
         buffer_.resize(had + static_cast<size_t>(in_->gcount()));
         if (!*in_) {
             if (in_->bad()) throw ScriptError{"the key script could not be read at position " + std::to_string(offset_ + buffer_.size())};

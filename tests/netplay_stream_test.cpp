@@ -1,8 +1,11 @@
-// The game's side of a shared game without a network: relay addresses, the
-// host's stream read in pieces of any size, the list of players.
+// The game's side of a shared game without a network: relay addresses and
+// invites, the host's stream read in pieces of any size, the list of
+// players, when to come back after a drop.
 #include <gtest/gtest.h>
 
 #include "netplay/game_stream.h"
+#include "netplay/invite.h"
+#include "netplay/players.h"
 #include "netplay/relay_link.h"
 #include "netplay/shared_game.h"
 
@@ -34,7 +37,7 @@ TEST(RelayAddress, TakesWsAndWssWithTheirPortsAndPaths) {
     EXPECT_EQ(relay_address_text(*parse_relay_address("wss://play.example.org:443/relay", nullptr)),
               "wss://play.example.org/relay/");
     for (const char* bad : {"http://x/", "ws://", "ws://:80/", "ws://x:0/", "ws://x:65536/", "ws://x:8a/", "ws://x/a b",
-                            "ws://[::1/"}) {
+                            "ws://[::1/", "ws://user@x/", "ws://x y/", ""}) {
         std::string why;
         EXPECT_FALSE(parse_relay_address(bad, &why)) << bad;
         EXPECT_FALSE(why.empty()) << bad;
@@ -95,6 +98,85 @@ TEST(SharedGame, ThePlayersListAndNamesReadBack) {
     EXPECT_EQ(percent_encoded("B\xC3\xB6" "b die"), "B%C3%B6b%20die");
     EXPECT_EQ(percent_decoded(percent_encoded("a%b c")), "a%b c");
     EXPECT_EQ(percent_decoded("100%"), "100%");
+}
+
+TEST(Invite, EveryFormReadsBackToTheSameRelayAndCode) {
+    auto relay = [](const char* url) { return *parse_relay_address(url, nullptr); };
+    struct Case {
+        const char* relay;
+        const char* address;  // what --join takes
+        const char* link;     // what the browser opens
+    } cases[] = {
+        {"wss://play.example.org/relay/", "wss://play.example.org/relay/7KQ2-M9XD-4TPA-WZ3H",
+         "https://play.example.org/#join=7KQ2-M9XD-4TPA-WZ3H"},
+        {"ws://127.0.0.1:8790/hideout/relay/", "ws://127.0.0.1:8790/hideout/relay/7KQ2-M9XD-4TPA-WZ3H",
+         "http://127.0.0.1:8790/hideout/#join=7KQ2-M9XD-4TPA-WZ3H"},
+        // A relay that is not beside a page is named in the link.
+        {"wss://relay.example.org:8443/", "wss://relay.example.org:8443/7KQ2-M9XD-4TPA-WZ3H",
+         "https://relay.example.org:8443/#join=7KQ2-M9XD-4TPA-WZ3H&relay=wss://relay.example.org:8443/"},
+    };
+    for (const auto& c : cases) {
+        Invite invite{relay(c.relay), "7KQ2-M9XD-4TPA-WZ3H"};
+        EXPECT_EQ(invite_address(invite), c.address);
+        EXPECT_EQ(invite_link(invite), c.link);
+        for (const char* text : {c.address, c.link}) {
+            std::string why;
+            auto back = parse_invite(text, std::nullopt, &why);
+            ASSERT_TRUE(back) << text << ": " << why;
+            EXPECT_EQ(relay_address_text(back->relay), c.relay) << text;
+            EXPECT_EQ(back->code, "7KQ2-M9XD-4TPA-WZ3H") << text;
+        }
+    }
+    // The link's join= after a '?', a relative relay=, a code alone on the
+    // default relay, in any case.
+    auto asked = parse_invite("https://x.org/play/index.html?join=abcd-efgh&relay=/r/", std::nullopt, nullptr);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(relay_address_text(asked->relay), "wss://x.org/r/");
+    EXPECT_EQ(asked->code, "abcd-efgh");
+    auto alone = parse_invite("7kq2-m9xd-4tpa-wz3h", relay("ws://127.0.0.1:9/relay/"), nullptr);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(invite_address(*alone), "ws://127.0.0.1:9/relay/7kq2-m9xd-4tpa-wz3h");
+
+    for (const char* bad : {"7KQ2-M9XD", "https://x.org/#relay=wss://x.org/r/", "ws://x.org/relay/", "ws://x.org/relay/a%20b",
+                            "ftp://x.org/a", "-"}) {
+        std::string why;
+        EXPECT_FALSE(parse_invite(bad, std::nullopt, &why)) << bad;
+        EXPECT_FALSE(why.empty()) << bad;
+    }
+    EXPECT_EQ(spelled_code("7kq2-M9XD"), "7 K Q 2, M 9 X D");
+}
+
+TEST(SharedGame, TheSideListSaysWhoPlaysAndWhatChanged) {
+    auto peers = parse_peers("peers 0:Ann 1:Bob:muted 2:C%0Ay");
+    EXPECT_EQ(players_text(peers), "Ann (host), Bob (muted), C?y");
+    auto lines = player_lines(peers, 1u);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], " 0 Ann               host");
+    EXPECT_EQ(lines[1], " 1 Bob               muted (you)");
+    EXPECT_EQ(arrival("joined 2 Cy"), "Cy joined");
+    EXPECT_EQ(arrival("left 2 Cy"), "Cy left");
+    EXPECT_EQ(arrival("left 0 Ann"), "Ann, the host, is away");
+    EXPECT_EQ(arrival("peers 0:Ann"), std::nullopt);
+    EXPECT_EQ(players_text(parse_peers("peers 0:Ann:away")), "Ann (host, away)");
+}
+
+TEST(SharedGame, ComesBackSoonThenLessOftenAndGivesUpInTheEnd) {
+    using namespace std::chrono;
+    RetryTimes retry(seconds(30));
+    auto t0 = RetryTimes::Clock::time_point{} + hours(1);
+    std::vector<milliseconds> waits;
+    for (int i = 0; i < 7; ++i) waits.push_back(duration_cast<milliseconds>(*retry.failed(t0) - t0));
+    EXPECT_EQ(waits, (std::vector<milliseconds>{250ms, 500ms, 1000ms, 2000ms, 4000ms, 4000ms, 4000ms}));
+    EXPECT_FALSE(retry.failed(t0 + seconds(31)));
+    retry.succeeded();
+    EXPECT_EQ(*retry.failed(t0 + seconds(40)), t0 + seconds(40) + 250ms);
+
+    EXPECT_TRUE(worth_coming_back("", false));
+    EXPECT_TRUE(worth_coming_back("restart", false));
+    EXPECT_FALSE(worth_coming_back("ended", true));
+    EXPECT_FALSE(worth_coming_back("rule", false));
+    EXPECT_TRUE(worth_coming_back("no-room", true));
+    EXPECT_FALSE(worth_coming_back("no-room", false));
 }
 
 }  // namespace

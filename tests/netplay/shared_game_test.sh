@@ -6,14 +6,18 @@
 # opened), and neither guest's own folder is touched
 # nor its private copy left behind.
 # A guest with other data is refused with what differs, a wrong code gets
-# nothing.
+# nothing. Then the relay stops twice mid-game and comes back on its port,
+# once saying it restarts and once killed outright: the host opens its room
+# again with the same code and sends its stream again, the guests come back
+# for the rest, and every picture still ends equal.
 # Usage: shared_game_test.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  # Each player runs in a subshell of ours: its program first, then the subshell.
+  for pid in "${pids[@]}"; do pkill -P "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; done
   exec 7>&- 2>/dev/null
   rm -rf "$work"
 }
@@ -27,9 +31,13 @@ wait_for() {
   return 1
 }
 
-"$build/hideout-relay" --port 0 2>relay.log &
-pids+=($!)
-wait_for 'grep -q "listening on" relay.log' || { echo "FAIL: the relay did not start"; cat relay.log; exit 1; }
+start_relay() {  # PORT LOG
+  "$build/hideout-relay" --port "$1" 2>"$2" 7>&- &
+  relay_pid=$!
+  pids+=($relay_pid)
+  wait_for "grep -q 'listening on' $2" || { echo "FAIL: the relay did not start"; cat "$2"; exit 1; }
+}
+start_relay 0 relay.log
 port=$(grep -o '127.0.0.1:[0-9]*' relay.log | head -1 | cut -d: -f2)
 relay=ws://127.0.0.1:$port/relay/
 
@@ -45,9 +53,10 @@ XDG_DATA_HOME=$work/host "$build/hideout" --headless --keys 'x1Ann{enter}{enter}
 python3 - <<'PY'
 import random
 r = random.Random(7)
-keys = ["x", "r", "1"] + [r.choice([" ", "{enter}", "{enter}", "1", "2", "s", "r", "y", "n", "{esc}", " "]) for _ in range(400)]
+keys = ["x", "r", "1"] + [r.choice([" ", "{enter}", "{enter}", "1", "2", "s", "r", "y", "n", "{esc}", " "]) for _ in range(600)]
 open("first", "w").write("".join(keys[:200]))
-open("rest", "w").write("".join(keys[200:]))
+open("middle", "w").write("\n".join(keys[200:400]) + "\n")
+open("rest", "w").write("\n".join(keys[400:]) + "\n")
 PY
 mkfifo keys
 (XDG_DATA_HOME=$work/host "$build/hideout" --headless --keys-file keys --host "$relay" --name Ann \
@@ -81,7 +90,34 @@ wrong=${invite%/*}/AAAA-AAAA-AAAA-AAAA
 out=$(XDG_DATA_HOME=$work/other-home "$build/hideout" --headless --join "$wrong" 2>&1 7>&-)
 [ $? = 1 ] && grep -q "There is no game with this code" <<<"$out" || fail "a wrong code: $out"
 
-cat rest >&7
+# The host's game reads its keys from the pipe, and tends the relay as it
+# reads them: FILE's keys go one a line until CONDITION holds (then the
+# rest at once), and spaces after them while it does not yet.
+feed_until() {  # CONDITION FILE
+  local keys i
+  mapfile -t keys <"$2"
+  for ((i = 0; i < ${#keys[@]}; i++)); do
+    eval "$1" && break
+    printf '%s\n' "${keys[i]}" >&7
+    sleep 0.05
+  done
+  for ((; i < ${#keys[@]}; i++)); do printf '%s\n' "${keys[i]}" >&7; done
+  for _ in $(seq 1200); do eval "$1" && return 0; printf ' \n' >&7; sleep 0.05; done
+  return 1
+}
+back() {  # N: the host and both guests came back N times
+  [ "$(grep -c "Back on the relay" host.log)" -ge "$1" ] &&
+    [ "$(grep -c "Back in the shared game" bob.log)" -ge "$1" ] &&
+    [ "$(grep -c "Back in the shared game" cy.log)" -ge "$1" ]
+}
+# The relay stops, saying it restarts; a new one takes its port.
+kill -TERM "$relay_pid"; wait "$relay_pid" 2>/dev/null
+start_relay "$port" relay2.log
+feed_until 'back 1' middle || fail "not everyone came back to the new relay: $(cat host.log bob.log cy.log)"
+# Killed outright, with no word to anyone.
+kill -KILL "$relay_pid"; wait "$relay_pid" 2>/dev/null
+start_relay "$port" relay3.log
+feed_until 'back 2' rest || fail "not everyone came back to the last relay: $(cat host.log bob.log cy.log)"
 exec 7>&-
 for who in host bob cy; do
   wait_for "grep -q '^rc=' $who.log" || fail "$who did not finish"
@@ -91,7 +127,10 @@ for who in bob cy; do
   cmp -s host.png "$who.png" || fail "$who's picture is not the host's"
   [ -e "$work/$who/data" ] && fail "$who's own folder was touched: $(ls -R "$work/$who/data")"
   grep -q "The host ended the game" "$who.log" || fail "$who was not told the game ended: $(cat "$who.log")"
+  [ "$(grep -c "Back in the shared game" "$who.log")" = 2 ] || fail "$who did not say it came back twice: $(cat "$who.log")"
 done
 [ -z "$(ls run)" ] || fail "a guest left its copy of the host's files behind: $(ls run)"
-[ $status = 0 ] || { echo "--- host"; cat host.log; echo "--- relay"; cat relay.log; }
+[ "$(grep -c "Back on the relay" host.log)" = 2 ] || fail "the host did not say it came back twice"
+grep -q "room opened" relay3.log || fail "the host opened no room on the last relay"
+[ $status = 0 ] || { for f in host bob cy relay relay2 relay3; do echo "--- $f"; cat $f.log; done; }
 exit $status
