@@ -21,17 +21,21 @@ namespace {
 
 constexpr size_t page_columns = 40;
 
-// `text` in lines of the page, the first after `first`, the rest indented.
-void wrapped(std::vector<std::string>& lines, const std::string& first, const std::string& text) {
-    std::string line = first;
-    for (char c : text) {
-        if (line.size() >= page_columns - 1) {
-            lines.push_back(line);
-            line = "  ";
-        }
-        line += c;
+// `text` in lines of the page after `indent`, broken after a '/' or
+// before a '#', '&' or '-' where it can be.
+void wrapped(std::vector<std::string>& lines, const std::string& indent, std::string_view text) {
+    const size_t width = page_columns - 1 - indent.size();
+    while (text.size() > width) {
+        size_t cut = width;
+        for (size_t i = width; i > width / 2; --i)
+            if (text[i - 1] == '/' || text[i] == '#' || text[i] == '&' || text[i] == '-') {
+                cut = i;
+                break;
+            }
+        lines.push_back(indent + std::string(text.substr(0, cut)));
+        text.remove_prefix(cut);
     }
-    lines.push_back(line);
+    lines.push_back(indent + std::string(text));
 }
 
 }  // namespace
