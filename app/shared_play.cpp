@@ -43,8 +43,11 @@ void wrapped(std::vector<std::string>& lines, const std::string& indent, std::st
 std::vector<std::string> shared_page(const netplay::Invite& invite, const std::vector<netplay::Peer>& players,
                                      std::optional<unsigned> mine, bool hosting) {
     std::vector<std::string> lines = {"          PLAYING WITH FRIENDS", " The game's code, to read aloud:",
-                                      "    " + invite.code, " The link for a browser:"};
-    wrapped(lines, "  ", netplay::invite_link(invite));
+                                      "    " + invite.code};
+    if (auto link = netplay::invite_link(invite)) {
+        lines.push_back(" The link for a browser:");
+        wrapped(lines, "  ", *link);
+    }
     lines.push_back(" In a terminal: hideout --join");
     wrapped(lines, "  ", netplay::invite_address(invite));
     lines.push_back(" Playing now:");
@@ -209,8 +212,8 @@ netplay::SharedGameEvents SharedPlay::events() {
         invite_.code = code;
         if (hosting_) {
             std::cerr << "hideout: the game is open; invite with the code " << code << ", to be joined with\n"
-                      << "  hideout --join " << netplay::invite_address(invite_) << "\n"
-                      << "  or in a browser: " << netplay::invite_link(invite_) << "\n";
+                      << "  hideout --join " << netplay::invite_address(invite_) << "\n";
+            if (auto link = netplay::invite_link(invite_)) std::cerr << "  or in a browser: " << *link << "\n";
             if (front_) front_->say("The game is shared. Its code is " + netplay::spelled_code(code) +
                                     ". F1 shows it with the link for a browser.");
         }

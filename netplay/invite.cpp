@@ -46,14 +46,13 @@ std::string unescaped(std::string_view text) {
 
 // The page beside the relay: "wss://host/x/relay/" is the relay of the page
 // "https://host/x/".
-std::string page_of(const RelayAddress& relay) {
+std::optional<std::string> page_of(const RelayAddress& relay) {
+    constexpr std::string_view beside = "/relay/";
+    if (relay.path.size() < beside.size() ||
+        relay.path.compare(relay.path.size() - beside.size(), beside.size(), beside) != 0)
+        return std::nullopt;
     RelayAddress page = relay;
-    constexpr std::string_view beside = "relay/";
-    if (page.path.size() >= beside.size() + 1 && page.path.compare(page.path.size() - beside.size(), beside.size(), beside) == 0 &&
-        page.path[page.path.size() - beside.size() - 1] == '/')
-        page.path.resize(page.path.size() - beside.size());
-    else
-        page.path = "/";
+    page.path.resize(page.path.size() - beside.size() + 1);
     std::string text = relay_address_text(page);
     return (page.tls ? "https" : "http") + text.substr(text.find(':'));
 }
@@ -118,13 +117,10 @@ std::optional<Invite> parse_invite(std::string_view text, const std::optional<Re
 
 std::string invite_address(const Invite& invite) { return relay_address_text(invite.relay) + invite.code; }
 
-std::string invite_link(const Invite& invite) {
-    std::string page = page_of(invite.relay);
-    std::string link = page + "#join=" + invite.code;
-    // The page finds a relay named "relay/" beside it by itself.
-    if (relay_address_text(invite.relay) != "ws" + page.substr(4) + "relay/")
-        link += "&relay=" + relay_address_text(invite.relay);
-    return link;
+std::optional<std::string> invite_link(const Invite& invite) {
+    auto page = page_of(invite.relay);
+    if (!page) return std::nullopt;
+    return *page + "?join=" + invite.code;
 }
 
 std::string spelled_code(std::string_view code) {

@@ -105,21 +105,20 @@ TEST(Invite, EveryFormReadsBackToTheSameRelayAndCode) {
     struct Case {
         const char* relay;
         const char* address;  // what --join takes
-        const char* link;     // what the browser opens
+        const char* link;     // what the browser opens, if a page stands beside the relay
     } cases[] = {
         {"wss://play.example.org/relay/", "wss://play.example.org/relay/7KQ2-M9XD-4TPA-WZ3H",
-         "https://play.example.org/#join=7KQ2-M9XD-4TPA-WZ3H"},
+         "https://play.example.org/?join=7KQ2-M9XD-4TPA-WZ3H"},
         {"ws://127.0.0.1:8790/hideout/relay/", "ws://127.0.0.1:8790/hideout/relay/7KQ2-M9XD-4TPA-WZ3H",
-         "http://127.0.0.1:8790/hideout/#join=7KQ2-M9XD-4TPA-WZ3H"},
-        // A relay that is not beside a page is named in the link.
-        {"wss://relay.example.org:8443/", "wss://relay.example.org:8443/7KQ2-M9XD-4TPA-WZ3H",
-         "https://relay.example.org:8443/#join=7KQ2-M9XD-4TPA-WZ3H&relay=wss://relay.example.org:8443/"},
+         "http://127.0.0.1:8790/hideout/?join=7KQ2-M9XD-4TPA-WZ3H"},
+        {"wss://relay.example.org:8443/", "wss://relay.example.org:8443/7KQ2-M9XD-4TPA-WZ3H", nullptr},
     };
     for (const auto& c : cases) {
         Invite invite{relay(c.relay), "7KQ2-M9XD-4TPA-WZ3H"};
         EXPECT_EQ(invite_address(invite), c.address);
-        EXPECT_EQ(invite_link(invite), c.link);
+        EXPECT_EQ(invite_link(invite), c.link ? std::optional<std::string>(c.link) : std::nullopt);
         for (const char* text : {c.address, c.link}) {
+            if (!text) continue;
             std::string why;
             auto back = parse_invite(text, std::nullopt, &why);
             ASSERT_TRUE(back) << text << ": " << why;
@@ -127,6 +126,14 @@ TEST(Invite, EveryFormReadsBackToTheSameRelayAndCode) {
             EXPECT_EQ(back->code, "7KQ2-M9XD-4TPA-WZ3H") << text;
         }
     }
+    // A link naming its relay, whole or beside the page's folder, join=
+    // after a '#' too.
+    auto named = parse_invite("https://x.org/?join=7KQ2&relay=wss://r.example.org:8443/", std::nullopt, nullptr);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(relay_address_text(named->relay), "wss://r.example.org:8443/");
+    auto hashed = parse_invite("http://x.org/a/#join=7KQ2", std::nullopt, nullptr);
+    ASSERT_TRUE(hashed);
+    EXPECT_EQ(invite_address(*hashed), "ws://x.org/a/relay/7KQ2");
     // The link's join= after a '?', a relative relay=, a code alone on the
     // default relay, in any case.
     auto asked = parse_invite("https://x.org/play/index.html?join=abcd-efgh&relay=/r/", std::nullopt, nullptr);
