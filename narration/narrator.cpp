@@ -27,19 +27,65 @@ std::string item_at(const std::string& row, size_t c) {
     return item;
 }
 
-// Runs of dashes (the landmark's hidden letters, an empty high score) said
-// as how many there are, not dash by dash.
+// A word of the landmark as the case notes show it: capitals and dashes,
+// a dash for each letter still hidden ("----O--A").
+bool is_landmark_word(const std::string& word) {
+    bool dash = false;
+    for (char c : word) {
+        if (c == '-') dash = true;
+        else if (c < 'A' || c > 'Z') return false;
+    }
+    return dash && word.size() >= 2;
+}
+
+// A landmark word spelt out: each letter shown, and each run of hidden ones
+// as how many there are ("4 blanks, O, 2 blanks, A").
+std::string spelt_landmark_word(const std::string& word) {
+    std::string out;
+    for (size_t i = 0; i < word.size();) {
+        size_t end = word[i] == '-' ? word.find_first_not_of('-', i) : i + 1;
+        if (end == std::string::npos) end = word.size();
+        if (!out.empty()) out += ", ";
+        if (word[i] != '-') out += word[i];
+        else if (end - i == 1) out += "1 blank";
+        else out += std::to_string(end - i) + " blanks";
+        i = end;
+    }
+    return out;
+}
+
+// Runs of dashes (an empty high score) said as how many there are, not dash
+// by dash, and the landmark's words spelt out, a pause between them.
 std::string with_blanks_counted(const std::string& text) {
     std::string out;
+    bool after_landmark = false;
     for (size_t i = 0; i < text.size();) {
-        size_t end = text.find_first_not_of('-', i);
+        size_t end = text.find(' ', i);
         if (end == std::string::npos) end = text.size();
-        if (text[i] == '-' && end - i >= 2) {
-            out += std::to_string(end - i) + " blanks";
-            i = end;
-        } else {
-            out += text[i++];
+        std::string word = text.substr(i, end - i);
+        bool landmark = is_landmark_word(word);
+        if ((landmark || after_landmark) && !word.empty() && !out.empty() && out.back() == ' ') {
+            out.back() = ';';
+            out += ' ';
         }
+        if (landmark) {
+            out += spelt_landmark_word(word);
+            after_landmark = true;
+        } else {
+            for (size_t j = 0; j < word.size();) {
+                size_t run = word.find_first_not_of('-', j);
+                if (run == std::string::npos) run = word.size();
+                if (word[j] == '-' && run - j >= 2) {
+                    out += std::to_string(run - j) + " blanks";
+                    j = run;
+                } else {
+                    out += word[j++];
+                }
+            }
+            after_landmark = false;
+        }
+        if (end < text.size()) out += ' ';
+        i = end + 1;
     }
     return out;
 }

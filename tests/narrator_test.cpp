@@ -47,7 +47,9 @@ TEST(SpokenRow, DropsMarksAndReadsColumnGapsAsPauses) {
         {"Player ANNA:    Round 3", "Player ANNA: Round 3"},
         {"Score > 100", "Score > 100"},  // a '>' before a space is no mark
         {"           Press any key", "Press any key"},
-        {"---- ----", "4 blanks 4 blanks"},  // the landmark's hidden letters
+        {"---- ----", "4 blanks; 4 blanks"},  // the landmark's hidden letters
+        {"  ----O--A ----", "4 blanks, O, 2 blanks, A; 4 blanks"},
+        {"  VICTORI- PEAK", "V, I, C, T, O, R, I, 1 blank; PEAK"},
         {"---     0", "3 blanks, 0"},
         {"Dr.X - hiding", "Dr.X - hiding"},
     };
