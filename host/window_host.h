@@ -167,7 +167,7 @@ private:
     };
     std::optional<MarkWalk> walk_;
     void walk_mark();
-    static constexpr unsigned walk_patience_ms = 3000;
+    static constexpr unsigned walk_patience_ms = 10000;
     static constexpr unsigned walk_check_ms = 5;
     std::optional<std::pair<unsigned, unsigned>> pointed_;  // the cell the pointer was last over
     void draw();
