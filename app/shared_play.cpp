@@ -260,6 +260,7 @@ pc::Host* SharedPlay::wrap(FrontEnd& front, pc::Host* host, bool headless, int& 
             });
         }
         joined_.reset();
+        show();  // now that this guest's seat is known
         return following_.get();
     }
     hosting_ = std::make_unique<netplay::HostingHost>(*host, invite_.relay, hello_, events());

@@ -1,6 +1,7 @@
 #include "netplay/shared_game.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
