@@ -18,9 +18,13 @@ dest="$root/dest dir"
 prefix="/opt/jeux d'été"
 DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 installed="$dest$prefix"
-program="$installed/bin/hideout"
+# The program's folder in the prefix, as the build was configured: bin, or
+# games for the Debian package (scripts/package).
+bindir=$(sed -n 's/^CMAKE_INSTALL_BINDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$bindir" ] || { echo "FAIL: $build/CMakeCache.txt names no CMAKE_INSTALL_BINDIR"; exit 1; }
+program="$installed/$bindir/hideout"
 data="$installed/share/hideout"
-for f in bin/hideout share/hideout/g0 share/hideout/ra share/applications/io.github.hideout_game.Hideout.desktop \
+for f in "$bindir/hideout" share/hideout/g0 share/hideout/ra share/applications/io.github.hideout_game.Hideout.desktop \
          share/metainfo/io.github.hideout_game.Hideout.metainfo.xml share/man/man6/hideout.6.gz \
          share/icons/hicolor/16x16/apps/io.github.hideout_game.Hideout.png \
          share/icons/hicolor/256x256/apps/io.github.hideout_game.Hideout.png share/doc/hideout/copyright \
@@ -31,10 +35,10 @@ done
 # PATH (Debian's games folder is not in root's), quoted for the spaces.
 entry="$installed/share/applications/io.github.hideout_game.Hideout.desktop"
 exec_line=$(grep '^Exec=' "$entry")
-[ "$exec_line" = "Exec=\"$prefix/bin/hideout\"" ] || fail "the menu entry runs $exec_line, not $prefix/bin/hideout"
+[ "$exec_line" = "Exec=\"$prefix/$bindir/hideout\"" ] || fail "the menu entry runs $exec_line, not $prefix/$bindir/hideout"
 out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate on the installed entry: $out"
 for tool in hideout-data hideout-msg hideout-pic; do
-  [ -e "$installed/bin/$tool" ] && fail "$tool is installed without HIDEOUT_INSTALL_TOOLS"
+  [ -e "$installed/$bindir/$tool" ] && fail "$tool is installed without HIDEOUT_INSTALL_TOOLS"
 done
 for f in hs g1 g2 g3; do [ -e "$data/$f" ] && fail "the installation ships the player's file $f"; done
 chmod -R a-w "$installed"
@@ -131,10 +135,10 @@ play env XDG_DATA_HOME="$home/linked" "$program" --headless --keys 'x1Ann{enter}
 # no data anywhere the program says where it looked and stops.
 chmod u+w "$dest/opt"
 mv "$installed" "$root/moved"
-out=$(play "$root/moved/bin/hideout" --print-config)
+out=$(play "$root/moved/$bindir/hideout" --print-config)
 grep -qF "# data folder: $root/moved/share/hideout" <<<"$out" || fail "the moved installation: $out"
 mkdir -p "$root/bare"
-cp "$root/moved/bin/hideout" "$root/bare/"
+cp "$root/moved/$bindir/hideout" "$root/bare/"
 out=$(play env HIDEOUT_DATA="$root/moved/share/hideout" "$root/bare/hideout" --print-config)
 grep -qF "# data folder: $root/moved/share/hideout" <<<"$out" || fail "HIDEOUT_DATA was not used: $out"
 out=$(play "$root/bare/hideout" --headless --keys '' 2>&1)
