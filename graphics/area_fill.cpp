@@ -63,9 +63,18 @@ struct FillRow {
         // The word from p's byte, without the pixels of that byte left of p.
         int at = p & ~3;
         if (uint64_t bits = screen_order(wanted(at)) & (~0ull >> (2 * (p - at)))) return found_at(at, bits);
-        // Then two words a turn: most rows are long runs of one kind. Two
-        // words of white alone are told by one compare.
-        for (at += 32; at <= last; at += 64) {
+        // Then two words a turn: most rows are long runs of one kind. Words
+        // of white alone are told by one compare, four at once while they last.
+        at += 32;
+        if (!Want) {
+            auto white_from = [&](int at, int words) {
+                uint64_t all = ~0ull;
+                for (int k = 0; k < words; ++k) all &= load_word(line + (at >> 2) + 8 * k);
+                return all == ~0ull;
+            };
+            while (at + 96 <= last && white_from(at, 4)) at += 128;
+        }
+        for (; at <= last; at += 64) {
             if (!Want && (load_word(line + (at >> 2)) & load_word(line + (at >> 2) + 8)) == ~0ull) continue;
             uint64_t first = wanted(at), second = wanted(at + 32);
             if ((first | second) == 0) continue;
@@ -243,7 +252,9 @@ bool Fill::examine_head() {
     uint8_t r8 = static_cast<uint8_t>(r);
     FillRow row = row_at(r);
     for (int c = h_left;;) {
-        c = row.next<true>(c, h_right);  // the next pixel of colour 3 under H
+        // The next pixel of colour 3 under H. Most rows under a run go on
+        // with it: one look at c settles those.
+        if (!row.white(c)) c = row.next<true>(c + 1, h_right);
         if (c > h_right) return true;
         // A run of this row that is already painted and still waits in the
         // queue, looking the other way?
