@@ -40,6 +40,14 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
+// However the pages fare, the test ends: a stuck browser fails it.
+const watchdog = setTimeout(() => {
+  console.log("FAIL the test did not finish in ten minutes");
+  for (const child of children) child.kill();
+  process.exit(1);
+}, 600000);
+watchdog.unref();
+
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "hideout-shared-page-"));
 const children = [];
 // A desktop program, with a home of its own; its stderr is kept.
@@ -83,16 +91,22 @@ const port = await new Promise((resolve, reject) => {
 const relayUrl = `ws://127.0.0.1:${port}/relay/`;
 const site = await serveSite(siteDir);
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "hideout-chromium-"));
-const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, userDataDir: profile, args: chromiumArgs });
-const long = { timeout: 60000 };
+// The pages stand for players at machines of their own: one behind another
+// runs at full speed, as a page in front does.
+const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, userDataDir: profile,
+  args: [...chromiumArgs, "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+         "--disable-backgrounding-occluded-windows"] });
+// Polled by time, not by frames: a page behind another draws none.
+const long = { timeout: 60000, polling: 100 };
 
 const errors = [];
 async function newPage(query) {
+  const address = query.startsWith("http") ? query : `${site.origin}/${query}`;
   const page = await browser.newPage();
   page.on("pageerror", (e) => errors.push(e.message));
   page.on("dialog", (d) => d.accept());
   await page.setViewport({ width: 960, height: 900 });
-  await page.goto(`${site.origin}/${query}`);
+  await page.goto(address);
   return page;
 }
 async function canvasImage(page) {
@@ -107,7 +121,9 @@ async function canvasImage(page) {
 }
 // HIDEOUT_SHOTS=DIR keeps a screenshot of each page at its main moments.
 async function shot(page, name) {
-  if (process.env.HIDEOUT_SHOTS) await page.screenshot({ path: path.join(process.env.HIDEOUT_SHOTS, name + ".png") });
+  if (!process.env.HIDEOUT_SHOTS) return;
+  await page.bringToFront();
+  await page.screenshot({ path: path.join(process.env.HIDEOUT_SHOTS, name + ".png") });
 }
 const sameImage = (a, b) => a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
 const shared = (page) => page.evaluate(() => JSON.parse(JSON.stringify(Hideout.shared)));
@@ -165,6 +181,68 @@ try {
   }
   otherInput.end();
   await otherHost.done;
+
+  // --- A page hosts; a desktop guest and a page guest join with its link.
+  const hostPage = await newPage(`?host=1&relay=${relayUrl}&name=Cy`);
+  await waitShared(hostPage, () => Hideout.shared.invite);
+  const room = await shared(hostPage);
+  check(room.invite === `${site.origin}/?join=${room.code}&relay=${relayUrl}` &&
+        (await hostPage.$eval("#invite-link", (e) => e.value)) === room.invite &&
+        (await hostPage.$eval("#invite-code", (e) => e.textContent)) === room.code,
+        `the host page shows its invite link and code: ${room.invite}`);
+  const desk = run(["--headless", "--join", room.invite, "--name", "Dee", "--screenshot", path.join(work, "dee.png")], "dee");
+  await waitShared(hostPage, () => Hideout.shared.news.includes("Dee joined")).catch((e) => {
+    throw new Error(`${e.message}; the desktop guest said: ${desk.log}`);
+  });
+  check((await hostPage.$eval("#peer-news", (e) => e.textContent)) === "Dee joined", "the host page announces Dee");
+  const pageGuest = await newPage(room.invite + "&name=Eve");
+  await waitShared(pageGuest, () => Hideout.shared.connected && Hideout.shared.caughtUp);
+  await waitShared(hostPage, () => Hideout.shared.peers.length === 3);
+  const hostList = await hostPage.$$eval("#peer-list li", (items) => items.map((i) => i.textContent));
+  check(hostList.join("|") === "Cy (host) (you)|DeeMute|EveMute", `the host's panel: ${hostList.join(", ")}`);
+
+  // The host starts; the page guest names the player and saves (S), in the host's game.
+  const header = (await shared(pageGuest)).received;
+  await hostPage.evaluate(() => Hideout.press(120));  // x, as the page's keys all press
+  await waitShared(pageGuest, (n) => Hideout.shared.received > n && Hideout.waiting, header);
+  await pageGuest.bringToFront();
+  // Each key comes back in the host's stream once the host's game read it.
+  for (const key of ["1", "E", "v", "e", "Enter", "Enter", "s", "1"]) {
+    const before = (await shared(pageGuest)).received;
+    await pageGuest.keyboard.press(key);
+    await waitShared(pageGuest, (n) => Hideout.shared.received > n && Hideout.waiting, before);
+  }
+  await hostPage.waitForFunction(() => { try { FS.stat("/store/g1"); return Hideout.waiting; } catch (e) { return false; } }, long)
+    .then(() => check(true, "S at a page guest saved slot 1 in the host's storage"),
+          async () => check(false, "S at a page guest saved slot 1 in the host's storage: " + await hostPage.evaluate(() =>
+            JSON.stringify({ store: FS.readdir("/store"), waiting: Hideout.waiting, screen: Hideout.screenLines }))));
+  await pageGuest.waitForFunction(() => { try { FS.stat("/shared/g1"); return true; } catch (e) { return false; } }, long)
+    .then(() => check(true, "and in the guest's copy"), () => check(false, "and in the guest's copy"));
+
+  // Muted, the guest's keys go nowhere, and it is told.
+  await hostPage.bringToFront();  // a page behind another draws no frames, and a click waits for one
+  await hostPage.click('#peer-list button[data-seat="2"]');
+  await waitShared(pageGuest, () => Hideout.shared.peers.some((p) => p.name === "Eve" && p.muted));
+  await hostPage.waitForFunction(() => document.querySelector('#peer-list button[data-seat="2"][aria-pressed="true"]'), long)
+    .then(() => check(true, "the host's mute switch for Eve is on"), () => check(false, "the host's mute switch for Eve is on"));
+  await pageGuest.bringToFront();
+  await pageGuest.keyboard.press("Escape");
+  await pageGuest.waitForFunction(() => document.getElementById("notice").textContent === "The host has muted your keys", long)
+    .then(() => check(true, "a muted guest is told its key went nowhere"), () => check(false, "a muted guest is told its key went nowhere"));
+  await shot(hostPage, "host");
+  await shot(pageGuest, "host-guest");
+
+  // The host stops sharing: both guests end on its picture.
+  await waitShared(pageGuest, () => Hideout.waiting && Hideout.keys.length === 0);
+  const hostImage = await canvasImage(hostPage);
+  await hostPage.bringToFront();
+  await hostPage.click("#share-leave");
+  check(await desk.done === 0, "the desktop guest ended with the room");
+  check(sameImage(decodePng(fs.readFileSync(path.join(work, "dee.png"))), hostImage),
+        "the desktop guest ends on the host page's picture, pixel for pixel");
+  await waitShared(pageGuest, () => Hideout.over);
+  check(sameImage(await canvasImage(pageGuest), hostImage), "so does the page guest");
+  check(/The host ended the game/.test(desk.log), "the desktop guest was told the game ended");
 } catch (e) {
   check(false, e.stack || String(e));
 } finally {
