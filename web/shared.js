@@ -5,7 +5,7 @@
 // host's stream at a guest, the guests' keys at the host.
 //
 // The page's address says what to do, so that a link or a test can open it:
-//   ?join=CODE            join the game of that code (the invite link)
+//   ?join=CODE            join the game of that code (the invite link; #join=CODE too)
 //   ?host=1               open a room, the game starting from its beginning
 //   &relay=ws://HOST:PORT/relay/   the relay, instead of the page's
 //                         <meta name="hideout-relay"> (default "relay/"
