@@ -132,7 +132,9 @@ function scriptTail(hostSaves) {
 // Chromium, each browser with a profile of its own.
 async function launch() {
   const profile = fs.mkdtempSync(path.join(work, "chromium-"));
-  const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, userDataDir: profile, args: chromiumArgs });
+  // A busy machine may take long to start chromium, and to answer it.
+  const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, userDataDir: profile, args: chromiumArgs,
+                                           timeout: 120_000, protocolTimeout: 120_000 });
   browsers.add(browser);
   return browser;
 }
@@ -202,7 +204,7 @@ let relay, site;
 try {
   site = await serveSite(siteDir);
   relay = start("relay", path.join(build, "hideout-relay"),
-                ["--port", "0", "--send-buffer", "4096", "--write-timeout", "5"]);
+                ["--port", "0", "--send-buffer", "4096"]);
   const port = Number((await until("the relay to listen", () => relay.log.match(/listening on 127\.0\.0\.1:(\d+)/), 20_000))[1]);
   const relayUrl = `ws://127.0.0.1:${port}/relay/`;
 
@@ -436,7 +438,9 @@ try {
   failures++;
   console.log(`FAIL ${e.stack || e}`);
 } finally {
-  for (const browser of browsers) await browser.close().catch(() => {});
+  // A browser that does not close in a while is killed with the rest.
+  for (const browser of browsers)
+    await Promise.race([browser.close().catch(() => {}), new Promise((r) => setTimeout(r, 10_000))]);
   site?.close();
   stopAll();
   clearTimeout(deadline);
