@@ -9,7 +9,10 @@
 //   relay's words;
 // - a page hosts: its invite link brings in a desktop guest (shown in the
 //   panel and announced), a guest's key counts until the host mutes it,
-//   and the desktop guest ends on the page's picture.
+//   and the desktop guest ends on the page's picture;
+// - when the relay restarts, a page host and a page guest come back by
+//   themselves and play on, and a late guest catches up on what the host
+//   sent again.
 //
 //   node shared_page_test.mjs SITE_DIR BUILD_DIR
 import { spawn, spawnSync } from "node:child_process";
@@ -79,15 +82,22 @@ async function untilLogged(child, pattern, what) {
 }
 
 fs.mkdirSync(path.join(work, "run"), { mode: 0o700 });
-const relay = spawn(path.join(buildDir, "hideout-relay"), ["--port", "0"], { stdio: ["ignore", "ignore", "pipe"] });
-const port = await new Promise((resolve, reject) => {
-  readline.createInterface({ input: relay.stderr }).on("line", (line) => {
-    const m = line.match(/listening on 127\.0\.0\.1:(\d+)/);
-    if (m) resolve(Number(m[1]));
+// The relay on a loopback port (a free one the first time); its first line names it.
+function startRelay(port) {
+  const relay = spawn(path.join(buildDir, "hideout-relay"), ["--port", String(port)], { stdio: ["ignore", "ignore", "pipe"] });
+  relay.listening = new Promise((resolve, reject) => {
+    readline.createInterface({ input: relay.stderr }).on("line", (line) => {
+      const m = line.match(/listening on 127\.0\.0\.1:(\d+)/);
+      if (m) resolve(Number(m[1]));
+    });
+    relay.on("exit", (code) => reject(new Error(`the relay ended with ${code}`)));
+    setTimeout(() => reject(new Error("the relay did not start")), 30000);
   });
-  relay.on("exit", (code) => reject(new Error(`the relay ended with ${code}`)));
-  setTimeout(() => reject(new Error("the relay did not start")), 30000);
-});
+  relay.done = new Promise((resolve) => relay.on("exit", resolve));
+  return relay;
+}
+let relay = startRelay(0);
+const port = await relay.listening;
 const relayUrl = `ws://127.0.0.1:${port}/relay/`;
 const site = await serveSite(siteDir);
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "hideout-chromium-"));
@@ -243,6 +253,36 @@ try {
   await waitShared(pageGuest, () => Hideout.over);
   check(sameImage(await canvasImage(pageGuest), hostImage), "so does the page guest");
   check(/The host ended the game/.test(desk.log), "the desktop guest was told the game ended");
+
+  // --- The relay restarts: a page host and a page guest come back by
+  // themselves, the host sends its stream again, and one who joins then
+  // catches up from its start.
+  await hostPage.close();  // it holds the browser's player files, which a host plays on
+  const hostC = await newPage(`?host=1&relay=${relayUrl}&name=Fay`);
+  await waitShared(hostC, () => Hideout.shared.invite);
+  const inviteC = (await shared(hostC)).invite;
+  const guestC = await newPage(inviteC + "&name=Gil");
+  await waitShared(guestC, () => Hideout.shared.connected && Hideout.shared.caughtUp);
+  let had = (await shared(guestC)).received;
+  await hostC.evaluate(() => Hideout.press(120));
+  await waitShared(guestC, (n) => Hideout.shared.received > n && Hideout.waiting, had);
+  relay.kill();
+  await relay.done;
+  relay = startRelay(port);
+  await relay.listening;
+  await waitShared(hostC, () => Hideout.shared.connected && Hideout.shared.reconnects > 0);
+  await waitShared(guestC, () => Hideout.shared.connected && Hideout.shared.reconnects > 0);
+  check(true, "after the relay's restart the page host and the page guest are back in the room");
+  had = (await shared(guestC)).received;
+  await guestC.evaluate(() => Hideout.press(49));  // 1, typed at the guest
+  await waitShared(guestC, (n) => Hideout.shared.received > n && Hideout.waiting, had);
+  await waitShared(hostC, () => Hideout.waiting);
+  const pictureC = await canvasImage(hostC);
+  check(sameImage(await canvasImage(guestC), pictureC), "the guest's key counted, and it shows the host's picture");
+  const late = await newPage(inviteC + "&name=Hal");
+  await waitShared(late, () => Hideout.shared.connected && Hideout.shared.caughtUp && Hideout.waiting);
+  check(sameImage(await canvasImage(late), pictureC), "one who joins after the restart catches up on the stream sent again");
+  await shot(guestC, "reconnected-guest");
 } catch (e) {
   check(false, e.stack || String(e));
 } finally {
