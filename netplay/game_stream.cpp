@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "pc/key_script.h"
+
 namespace netplay {
 
 namespace {
@@ -44,6 +46,11 @@ std::string hex_text(std::string_view bytes) {
         out += digits[b & 15];
     }
     return out;
+}
+
+std::string guest_key_word(uint8_t key) {
+    if (key == ' ') return "{space}";
+    return pc::key_script_text(key);
 }
 
 std::string stream_header(const std::vector<PlayerFile>& files) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ struct PlayerFile {
 constexpr size_t max_player_file = 64 * 1024;
 
 std::string stream_header(const std::vector<PlayerFile>& files);
+
+// A key typed at a guest, as it goes to the host: one word of a key script
+// that the relay takes (visible characters only, so a space is "{space}").
+std::string guest_key_word(uint8_t key);
 
 // Reads a stream as it comes, in pieces of any size.
 class StreamReader {

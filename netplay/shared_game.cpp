@@ -306,7 +306,7 @@ void FollowingHost::set_end(std::function<void(pc::Pc&)> end) {
 }
 
 void FollowingHost::send_key(uint8_t key) {
-    std::string word = pc::key_script_text(key);
+    std::string word = guest_key_word(key);
     if (!word.empty() && live_ && joined_.link) joined_.link->send_text("key " + word);
 }
 

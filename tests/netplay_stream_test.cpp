@@ -8,6 +8,7 @@
 #include "netplay/players.h"
 #include "netplay/relay_link.h"
 #include "netplay/shared_game.h"
+#include "pc/key_script.h"
 
 namespace netplay {
 namespace {
@@ -85,6 +86,23 @@ TEST(GameStream, RefusesWhatIsNotAGamesStream) {
     StreamReader reader({"hs"});
     ASSERT_TRUE(reader.feed("hideout-stream 1\nfile hs "));
     EXPECT_FALSE(reader.feed(std::string(2 * max_player_file + 100, 'a')));
+}
+
+// Every key a guest can type goes to the host as a word the relay lets
+// through (one to 24 visible characters: a guest breaking that rule is cut
+// off) and that the host's game reads back as that one key. Space, the key
+// that walks every menu, is the one a plain key-script word would lose.
+TEST(GameStream, EveryKeyAGuestTypesReachesTheHostAsItself) {
+    for (unsigned key = 0; key < 256; ++key) {
+        std::string word = guest_key_word(static_cast<uint8_t>(key));
+        ASSERT_FALSE(word.empty()) << key;
+        EXPECT_LE(word.size(), 24u) << key;
+        for (char c : word) EXPECT_TRUE(c > ' ' && c < 127) << key << ": " << word;
+        auto events = pc::parse_key_script(word);
+        ASSERT_EQ(events.size(), 1u) << word;
+        EXPECT_EQ(events[0].kind, pc::ScriptEvent::Kind::key) << word;
+        EXPECT_EQ(events[0].key, key) << word;
+    }
 }
 
 TEST(SharedGame, ThePlayersListAndNamesReadBack) {

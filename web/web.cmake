@@ -20,6 +20,7 @@ endforeach()
 add_library(hideout_stream STATIC ${CMAKE_SOURCE_DIR}/netplay/game_stream.cpp)
 hideout_folder_view(hideout_stream netplay)
 target_compile_options(hideout_stream PRIVATE -fexceptions)
+target_link_libraries(hideout_stream PUBLIC hideout_pc)
 
 # The front end knows only the PC, and the shared game's stream.
 hideout_folder_library(hideout_web web PUBLIC hideout_pc hideout_narration hideout_stream)

@@ -142,7 +142,7 @@ uint64_t FollowingPage::sleep(pc::Pc& pc, unsigned limit_ms) {
     // What the player typed here counts at the host, then comes back in the
     // stream; nothing typed here stays in this game's own buffer.
     while (auto key = pc.keyboard().take_typed()) {
-        std::string word = pc::key_script_text(*key);
+        std::string word = netplay::guest_key_word(*key);
         if (!word.empty()) hideout_net_send_key(word.c_str());
     }
     take_in();
