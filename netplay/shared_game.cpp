@@ -63,7 +63,10 @@ HostingHost::~HostingHost() = default;
 
 void HostingHost::append(const std::string& bytes) {
     stream_ += bytes;
-    if (live_) link_->send_binary(bytes);
+    // In pieces well under the relay's limit on a message: the header holds
+    // the player's files, which may be larger than one message may be.
+    if (live_)
+        for (size_t at = 0; at < bytes.size(); at += stream_piece) link_->send_binary(bytes.substr(at, stream_piece));
 }
 
 void HostingHost::start(pc::Pc& pc, const std::vector<PlayerFile>& files) {

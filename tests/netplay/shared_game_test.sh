@@ -48,6 +48,9 @@ export XDG_RUNTIME_DIR=$work/run
 mkdir -p host
 XDG_DATA_HOME=$work/host "$build/hideout" --headless --keys 'x1Ann{enter}{enter}s1' >/dev/null 2>&1
 [ -s host/hideout/g1 ] || fail "the host's first game saved nothing"
+# A slot the game cannot use is still the player's, and travels with the
+# stream: at 40 KB its header is larger than one message to the relay may be.
+head -c 40000 /dev/urandom > host/hideout/g3
 
 # The shared game restores it, then plays on.
 python3 - <<'PY'
