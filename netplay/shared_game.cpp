@@ -62,11 +62,15 @@ HostingHost::HostingHost(pc::Host& inner, RelayAddress address, std::string hell
 HostingHost::~HostingHost() = default;
 
 void HostingHost::append(const std::string& bytes) {
+    size_t from = stream_.size();
     stream_ += bytes;
+    if (live_) send_stream_from(from);
+}
+
+void HostingHost::send_stream_from(size_t from) {
     // In pieces well under the relay's limit on a message: the header holds
     // the player's files, which may be larger than one message may be.
-    if (live_)
-        for (size_t at = 0; at < bytes.size(); at += stream_piece) link_->send_binary(bytes.substr(at, stream_piece));
+    for (size_t at = from; at < stream_.size(); at += stream_piece) link_->send_binary(stream_.substr(at, stream_piece));
 }
 
 void HostingHost::start(pc::Pc& pc, const std::vector<PlayerFile>& files) {
@@ -131,7 +135,7 @@ void HostingHost::line(const std::string& text, pc::Pc* pc, bool& pushed) {
         uint64_t have = 0;
         std::istringstream(w[3]) >> have;
         if (have > stream_.size()) have = stream_.size();
-        for (size_t at = have; at < stream_.size(); at += stream_piece) link_->send_binary(stream_.substr(at, stream_piece));
+        send_stream_from(have);
         bool first = code_.empty();
         code_ = w[1];
         key_ = w[2];

@@ -120,6 +120,7 @@ private:
     void dropped(std::string why);
     void come_back_when_due();
     void append(const std::string& bytes);
+    void send_stream_from(size_t from);
 
     pc::Host& inner_;
     RelayAddress address_;
