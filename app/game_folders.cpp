@@ -23,7 +23,8 @@ fs::path absolute(const std::string& path) {
     return ec ? fs::path(path) : out;
 }
 
-std::string shown(const fs::path& path) { return path.empty() ? "(none)" : path.string(); }
+// A folder in a comment line of --print-config: one line, whatever its name.
+std::string shown(const fs::path& path) { return path.empty() ? "(none)" : printable(path.string()); }
 
 std::string list_of(const std::vector<fs::path>& folders) {
     std::string out;
@@ -82,7 +83,7 @@ std::string config_text(const SettingsInForce& in_force, const GameFolders& fold
     out += "# settings file: " + shown(in_force.path) + (in_force.read ? "" : " (not there)") + "\n";
     out += settings_text(in_force.settings);
     if (folders.single) {
-        out += "# game folder (data, saves and high scores): " + folders.data.string() + "\n";
+        out += "# game folder (data, saves and high scores): " + shown(folders.data) + "\n";
     } else {
         out += "# data folder: " + shown(folders.data) + "\n";
         out += "# saves folder: " + shown(folders.saves) + "\n";

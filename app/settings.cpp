@@ -20,21 +20,34 @@ namespace {
 
 constexpr size_t max_file_size = 64 * 1024;
 
-// One line, printable: control characters of a key or a message show as
-// \xNN so that nothing from the file can reach the terminal as a control.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
+// The length of the UTF-8 sequence for one character at the start of
+// `text`, with the character in `code`; 0 when the bytes there are not one
+// (a stray byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+size_t utf8_character(std::string_view text, char32_t& code) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
     }
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
+    code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+bool control(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
+
+std::string hex_escape(const char* lead, unsigned value, int digits) {
+    const char* hex = "0123456789abcdef";
+    std::string out = lead;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += hex[(value >> shift) & 15];
     return out;
 }
 
@@ -74,7 +87,7 @@ const std::vector<Key>& keys() {
              s.machine = *kind;
              return std::nullopt;
          },
-         [](const Settings& s) { return in_quotes(pc::machine_kind_name(s.machine)); }},
+         [](const Settings& s) { return toml_string(pc::machine_kind_name(s.machine)); }},
         Key{"integer-scale", "true or false", flag(&Settings::integer_scale), show_flag(&Settings::integer_scale)},
         Key{"full-screen", "true or false", flag(&Settings::full_screen), show_flag(&Settings::full_screen)},
         Key{"window-scale", "a whole number from 0 (fit the desktop) to 16",
@@ -93,7 +106,7 @@ const std::vector<Key>& keys() {
              s.renderer = text->get();
              return std::nullopt;
          },
-         [](const Settings& s) { return in_quotes(s.renderer); }},
+         [](const Settings& s) { return toml_string(s.renderer); }},
         Key{"narrate", "\"speech\", \"print\" or \"off\"",
          [](const toml::node& n, Settings& s) -> std::optional<std::string> {
              const auto* text = n.as_string();
@@ -102,7 +115,7 @@ const std::vector<Key>& keys() {
              s.narrate = text->get();
              return std::nullopt;
          },
-         [](const Settings& s) { return in_quotes(s.narrate); }},
+         [](const Settings& s) { return toml_string(s.narrate); }},
         Key{"relay", "a relay's address, \"ws://HOST:PORT/PATH/\" or \"wss://HOST/PATH/\"",
          [](const toml::node& n, Settings& s) -> std::optional<std::string> {
              const auto* text = n.as_string();
@@ -117,7 +130,7 @@ const std::vector<Key>& keys() {
              s.relay = netplay::relay_address_text(*address);
              return std::nullopt;
          },
-         [](const Settings& s) { return in_quotes(s.relay); }},
+         [](const Settings& s) { return toml_string(s.relay); }},
     };
     return table;
 }
@@ -127,6 +140,48 @@ std::string at(const std::string& name, const toml::source_region& where) {
 }
 
 }  // namespace
+
+std::string printable(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        char32_t code = 0;
+        size_t length = utf8_character(text, code);
+        if (length == 0 || control(code)) {
+            for (size_t i = 0; i < std::max<size_t>(length, 1); ++i)
+                out += hex_escape("\\x", static_cast<unsigned char>(text[i]), 2);
+            length = std::max<size_t>(length, 1);
+        } else {
+            out.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
+std::string toml_string(std::string_view text) {
+    std::string out = "\"";
+    while (!text.empty()) {
+        char32_t code = 0xFFFD;
+        size_t length = utf8_character(text, code);
+        if (length == 0) code = 0xFFFD;
+        switch (code) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (control(code) || length == 0)
+                out += hex_escape("\\u", code, 4);
+            else
+                out.append(text.substr(0, length));
+        }
+        text.remove_prefix(std::max<size_t>(length, 1));
+    }
+    return out + "\"";
+}
 
 std::vector<std::pair<std::string, std::string>> settings_keys() {
     std::vector<std::pair<std::string, std::string>> out;

@@ -49,6 +49,16 @@ void read_settings(std::string_view text, const std::string& name, Settings& set
 // throws SettingsUnreadable naming it, one of more than 64 KB SettingsError.
 void read_settings_file(const std::filesystem::path& file, Settings& settings, bool must_exist = false);
 
+// `text` in one line that is safe to print: control characters and bytes
+// that are not UTF-8 show as \xNN, so that nothing read from a file or a
+// folder's name can reach the terminal as a control or break the line.
+std::string printable(std::string_view text);
+
+// `text` as a TOML string that reads back as `text`: quotes, backslashes and
+// control characters escaped, other characters as they are. Bytes that are
+// not UTF-8 (which no TOML string can hold) become U+FFFD.
+std::string toml_string(std::string_view text);
+
 // The settings as a settings file sets them, one key a line.
 std::string settings_text(const Settings& settings);
 

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <map>
 
+#include <toml++/toml.h>
+
 #include "app/folders.h"
+#include "app/game_folders.h"
 #include "app/settings.h"
 #include "test_support.h"
 
@@ -41,6 +44,64 @@ TEST(Settings, AFileSetsEveryKeyAndReadsBackAsItWasWritten) {
     app::read_settings("window-scale = 0\n", "hideout.toml", again);
     EXPECT_EQ(again.machine, pc::MachineKind::hercules);
     EXPECT_EQ(again.window_scale, 0);
+}
+
+// What --print-config writes reads back as what it was: each string as TOML
+// reads it, the relay's address (the one free-form setting) through the
+// settings reader, and folder names of any bytes stay inside their comments.
+TEST(Settings, PrintedSettingsReadBackWhateverTheirValuesHold) {
+    const std::pair<std::string, std::string> strings[] = {
+        // {the text, the text TOML reads back (U+FFFD for bytes that are not UTF-8)}
+        {"", ""},
+        {"say \"hi\"", "say \"hi\""},
+        {"C:\\games\\", "C:\\games\\"},
+        {"\\\"\\u0041\\", "\\\"\\u0041\\"},
+        {std::string("a\0b\x01\b\t\n\f\r\x1b[2J\x7f", 14), std::string("a\0b\x01\b\t\n\f\r\x1b[2J\x7f", 14)},
+        {"caf\u00e9 \u5317\u4eac \U0001f600 \u00c2\u009b", "caf\u00e9 \u5317\u4eac \U0001f600 \u00c2\u009b"},
+        {"\xff\xc3(\xed\xa0\x80\xc0\xaf\xf4\x90\x80\x80 \xe2\x82", "\ufffd\ufffd(\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd \ufffd\ufffd"},
+    };
+    for (const auto& [text, read_back] : strings) {
+        std::string line = "key = " + app::toml_string(text);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        try {
+            auto table = toml::parse(line);
+            EXPECT_EQ(table["key"].value<std::string>(), read_back) << line;
+        } catch (const toml::parse_error& e) {
+            ADD_FAILURE() << line << ": " << e.description();
+        }
+    }
+
+    for (const char* relay : {"ws://127.0.0.1:8080/a\"b/", "wss://relay.example/c\\d\\/", "ws://h/\\\"/"}) {
+        app::Settings s;
+        s.relay = relay;
+        s.machine = pc::MachineKind::hercules;
+        app::Settings again;
+        ASSERT_NO_THROW(app::read_settings(app::settings_text(s), "printed", again)) << app::settings_text(s);
+        EXPECT_EQ(again.relay, relay);
+        EXPECT_EQ(app::settings_text(again), app::settings_text(s));
+    }
+
+    // The program itself, from a file a player wrote with TOML's other
+    // quotes, in folders whose names hold a line break, a tab, a byte that
+    // is not UTF-8 and a letter beyond ASCII.
+    ScratchFolder home;
+    fs::path config = home.path() / "new\nline = 1" / "hideout";
+    fs::path saves = home.path() / "tab\there\xff donn\u00e9es";
+    fs::create_directories(config);
+    fs::create_directories(saves);
+    std::ofstream(config / "hideout.toml") << "relay = 'ws://127.0.0.1:9/x\"y\\z/'\n";
+    std::string env = "HOME='" + home.path().string() + "' XDG_CONFIG_HOME='" + config.parent_path().string() + "' '" +
+                      testing_support::binary_dir() + "/hideout' --saves '" + saves.string() + "' --print-config";
+    auto first = testing_support::run_process(env + " 2>&1");
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("relay = \"ws://127.0.0.1:9/x\\\"y\\\\z/\"\n"), std::string::npos) << first.output;
+    home.write("printed.toml", first.output);
+    auto second = testing_support::run_process(env + " --config '" + (home.path() / "printed.toml").string() + "' 2>&1");
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find("relay = \"ws://127.0.0.1:9/x\\\"y\\\\z/\"\n"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("# saves folder: " + home.path().string() + "/tab\\x09here\\xff donn\u00e9es\n"),
+              std::string::npos)
+        << second.output;
 }
 
 TEST(Settings, TheWindowScaleRunsFromZeroToSixteenInTheFileAndOnTheCommandLine) {
