@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "pc/bios_keyboard.h"
 #include "pc/key_script.h"
 
 namespace netplay {
@@ -51,6 +52,27 @@ std::string hex_text(std::string_view bytes) {
 std::string guest_key_word(uint8_t key) {
     if (key == ' ') return "{space}";
     return pc::key_script_text(key);
+}
+
+bool push_guest_key(pc::Keyboard& keyboard, std::string_view word) {
+    bool pushed = false;
+    try {
+        for (const auto& event : pc::parse_key_script(word))
+            if (event.kind == pc::ScriptEvent::Kind::key) pushed = keyboard.push(event.key) || pushed;
+    } catch (const pc::ScriptError&) {
+    }
+    return pushed;
+}
+
+std::string stream_key_line(uint8_t key, uint64_t empty_polls) {
+    std::string words = pc::key_script_words(key, empty_polls);
+    if (words.empty() || words.back() != '\n') words += '\n';
+    return words;
+}
+
+std::string stream_last_line(uint64_t empty_polls) {
+    std::string waits = pc::key_script_waits(empty_polls);
+    return waits.empty() ? waits : waits + "\n";
 }
 
 std::string stream_header(const std::vector<PlayerFile>& files) {
@@ -121,6 +143,16 @@ std::string StreamReader::take_keys() {
     std::string out;
     out.swap(keys_);
     return out;
+}
+
+std::optional<std::string> follow_stream(StreamReader& reader, pc::KeyScriptPlayer& player, std::string_view bytes) {
+    if (!reader.feed(bytes)) return reader.error();
+    try {
+        player.add(reader.take_keys());
+    } catch (const pc::ScriptError& error) {
+        return "the host's stream: " + error.message;
+    }
+    return std::nullopt;
 }
 
 std::vector<PlayerFile> read_player_files(const std::filesystem::path& folder, const std::vector<std::string>& names) {

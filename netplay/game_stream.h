@@ -15,10 +15,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pc {
+class Keyboard;
+class KeyScriptPlayer;
+}  // namespace pc
 
 namespace netplay {
 
@@ -32,9 +38,20 @@ constexpr size_t max_player_file = 64 * 1024;
 
 std::string stream_header(const std::vector<PlayerFile>& files);
 
+// A key the host's game read, after `empty_polls` polls that found none:
+// its line of the stream.
+std::string stream_key_line(uint8_t key, uint64_t empty_polls);
+// The empty polls since the last key, as the stream's last line (empty when
+// there were none).
+std::string stream_last_line(uint64_t empty_polls);
+
 // A key typed at a guest, as it goes to the host: one word of a key script
 // that the relay takes (visible characters only, so a space is "{space}").
 std::string guest_key_word(uint8_t key);
+// A guest's word as the host's game takes it: the one key it names goes into
+// `keyboard` as if typed there. False when the word names no key (anything
+// else a guest sends goes nowhere) or the buffer is full.
+bool push_guest_key(pc::Keyboard& keyboard, std::string_view word);
 
 // Reads a stream as it comes, in pieces of any size.
 class StreamReader {
@@ -58,6 +75,18 @@ private:
     bool started_ = false, header_done_ = false;
     std::string error_;
 };
+
+// The host's game as a guest joins it: the card it plays on, its player
+// files, and the reader of the rest of its stream.
+struct JoinedGame {
+    std::string machine;  // the host's "machine=" term
+    std::vector<PlayerFile> files;
+    std::unique_ptr<StreamReader> reader;
+};
+
+// Feeds the next bytes of the host's stream to `reader`, and the keys they
+// complete to `player`; the fault, when the stream is not a game's.
+std::optional<std::string> follow_stream(StreamReader& reader, pc::KeyScriptPlayer& player, std::string_view bytes);
 
 // The player's files of a folder, as the stream carries them.
 std::vector<PlayerFile> read_player_files(const std::filesystem::path& folder, const std::vector<std::string>& names);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace netplay {
 
@@ -52,6 +53,29 @@ bool worth_coming_back(const std::string& bye_reason, bool guest) {
     return guest && (bye_reason == "no-room" || bye_reason == "full");
 }
 
+void ComingBack::heard_bye(const std::string& line) {
+    auto w = words_of(line);
+    bye_ = w.size() > 1 ? w[1] : "";
+    bye_said_ = bye_text(line);
+}
+
+bool ComingBack::dropped(std::string& why, bool was_live, const SharedGameEvents& events) {
+    std::string reason = std::move(bye_);
+    if (!bye_said_.empty()) why = std::move(bye_said_);
+    bye_.clear();
+    bye_said_.clear();
+    next_try_ = worth_coming_back(reason, guest_) ? retry_.failed(Clock::now()) : std::nullopt;
+    if (!next_try_) return false;
+    if (was_live && events.notice) events.notice("Lost the relay (" + why + "); coming back");
+    return true;
+}
+
+bool ComingBack::due() {
+    if (!next_try_ || Clock::now() < *next_try_) return false;
+    next_try_.reset();
+    return true;
+}
+
 // The host.
 
 HostingHost::HostingHost(pc::Host& inner, RelayAddress address, std::string hello, SharedGameEvents events)
@@ -75,16 +99,11 @@ void HostingHost::send_stream_from(size_t from) {
 
 void HostingHost::start(pc::Pc& pc, const std::vector<PlayerFile>& files) {
     append(stream_header(files));
-    pc.keyboard().add_listener([this](uint8_t key, uint64_t empty_polls) {
-        std::string words = pc::key_script_words(key, empty_polls);
-        if (words.empty() || words.back() != '\n') words += '\n';
-        append(words);
-    });
+    pc.keyboard().add_listener([this](uint8_t key, uint64_t empty_polls) { append(stream_key_line(key, empty_polls)); });
 }
 
 void HostingHost::finish(pc::Pc& pc, std::chrono::milliseconds limit) {
-    std::string waits = pc::key_script_waits(pc.keyboard().empty_polls());
-    if (!waits.empty()) append(waits + "\n");
+    append(stream_last_line(pc.keyboard().empty_polls()));
     // A relay that is coming back gets the end too, so that the guests hear it.
     auto until = Clock::now() + limit;
     while (!over_ && !live_ && Clock::now() < until) {
@@ -103,7 +122,7 @@ std::optional<std::string> HostingHost::wait_for_room(std::chrono::milliseconds 
         link_->wait(std::chrono::milliseconds(100));
         for (auto& e : link_->take()) {
             if (e.kind == LinkEvent::Kind::closed) {
-                if (why) *why = bye_said_.empty() ? e.bytes : bye_said_;
+                if (why) *why = coming_back_.bye_words().empty() ? e.bytes : coming_back_.bye_words();
                 over_ = true;
                 return std::nullopt;
             }
@@ -123,13 +142,8 @@ void HostingHost::line(const std::string& text, pc::Pc* pc, bool& pushed) {
     auto w = words_of(text);
     if (w.empty()) return;
     if (w[0] == "key" && w.size() == 3) {
-        if (!pc) return;
-        // A guest's key, as if typed here: one key of a key script.
-        try {
-            for (const auto& event : pc::parse_key_script(w[2]))
-                if (event.kind == pc::ScriptEvent::Kind::key) pushed = pc->keyboard().push(event.key) || pushed;
-        } catch (const pc::ScriptError&) {
-        }
+        // A guest's key, as if typed here.
+        if (pc) pushed = push_guest_key(pc->keyboard(), w[2]) || pushed;
     } else if (w[0] == "room" && w.size() >= 4) {
         // The relay holds HAVE bytes of the stream: the rest goes again.
         uint64_t have = 0;
@@ -140,13 +154,11 @@ void HostingHost::line(const std::string& text, pc::Pc* pc, bool& pushed) {
         code_ = w[1];
         key_ = w[2];
         live_ = true;
-        retry_.succeeded();
-        next_try_.reset();
+        coming_back_.succeeded();
         if (first && events_.room) events_.room(code_);
         if (!first && events_.notice) events_.notice("Back on the relay: the game is shared again");
     } else if (w[0] == "bye") {
-        bye_ = w.size() > 1 ? w[1] : "";
-        bye_said_ = bye_text(text);
+        coming_back_.heard_bye(text);
     } else if (w[0] == "joined" || w[0] == "left") {
         // The host's own coming and going is no news to it.
         if (w.size() > 1 && w[1] != "0") change_ = arrival(text).value_or("");
@@ -160,26 +172,14 @@ void HostingHost::line(const std::string& text, pc::Pc* pc, bool& pushed) {
 }
 
 void HostingHost::dropped(std::string why) {
-    bool was_live = live_;
-    live_ = false;
-    std::string reason = bye_;
-    if (!bye_said_.empty()) why = bye_said_;
-    bye_.clear();
-    bye_said_.clear();
-    if (over_) return;
-    if (worth_coming_back(reason, false)) next_try_ = retry_.failed(Clock::now());
-    if (!worth_coming_back(reason, false) || !next_try_) {
-        over_ = true;
-        next_try_.reset();
-        if (events_.closed) events_.closed("the game is no longer shared (" + why + "); it goes on here");
-        return;
-    }
-    if (was_live && events_.notice) events_.notice("Lost the relay (" + why + "); coming back");
+    bool was_live = std::exchange(live_, false);
+    if (over_ || coming_back_.dropped(why, was_live, events_)) return;
+    over_ = true;
+    if (events_.closed) events_.closed("the game is no longer shared (" + why + "); it goes on here");
 }
 
 void HostingHost::come_back_when_due() {
-    if (over_ || live_ || !next_try_ || Clock::now() < *next_try_) return;
-    next_try_.reset();
+    if (over_ || live_ || !coming_back_.due()) return;
     link_.reset();
     // The same room again: its code in the address, and the key that proves it ours.
     link_ = std::make_unique<RelayLink>(address_, code_, hello_ + " key=" + key_);
@@ -321,28 +321,20 @@ void FollowingHost::end(const std::string& why) {
     if (ended_) return;
     ended_ = true;
     live_ = false;
-    next_try_.reset();
+    coming_back_.give_up();
     // What came of the stream plays to its end.
     player_.close();
     if (events_.closed) events_.closed(why);
 }
 
 void FollowingHost::dropped(std::string why) {
-    bool was_live = live_;
-    live_ = false;
-    std::string reason = bye_;
-    if (!bye_said_.empty()) why = bye_said_;
-    bye_.clear();
-    bye_said_.clear();
-    if (ended_) return;
-    if (worth_coming_back(reason, true)) next_try_ = retry_.failed(Clock::now());
-    if (!worth_coming_back(reason, true) || !next_try_) return end(why);
-    if (was_live && events_.notice) events_.notice("Lost the relay (" + why + "); coming back");
+    bool was_live = std::exchange(live_, false);
+    if (ended_ || coming_back_.dropped(why, was_live, events_)) return;
+    end(why);
 }
 
 void FollowingHost::come_back_when_due() {
-    if (ended_ || live_ || !next_try_ || Clock::now() < *next_try_) return;
-    next_try_.reset();
+    if (ended_ || live_ || !coming_back_.due()) return;
     joined_.link.reset();
     // The stream from the byte this guest has: the rest catches up.
     joined_.link = std::make_unique<RelayLink>(joined_.address, joined_.code,
@@ -354,25 +346,20 @@ void FollowingHost::event(LinkEvent& e) {
     if (e.kind == LinkEvent::Kind::closed) return dropped(e.bytes);
     if (e.kind == LinkEvent::Kind::stream) {
         joined_.received += e.bytes.size();
-        if (!joined_.reader->feed(e.bytes)) return end(joined_.reader->error());
-        try {
-            player_.add(joined_.reader->take_keys());
-        } catch (const pc::ScriptError& error) {
-            end("the host's stream: " + error.message);
-        }
+        if (auto fault = follow_stream(*joined_.reader, player_, e.bytes)) end(*fault);
         return;
     }
     auto w = words_of(e.bytes);
     if (w.empty()) return;
     if (w[0] == "bye") {
-        bye_ = w.size() > 1 ? w[1] : "";
-        bye_said_ = bye_text(e.bytes);
+        coming_back_.heard_bye(e.bytes);
         // The stream before it is whole: the game plays to its end.
-        if (!worth_coming_back(bye_, true)) end(bye_said_.empty() ? e.bytes : bye_said_);
+        if (!worth_coming_back(coming_back_.bye_reason(), true))
+            end(coming_back_.bye_words().empty() ? e.bytes : coming_back_.bye_words());
     } else if (w[0] == "welcome") {
         if (w.size() > 1) joined_.seat = static_cast<unsigned>(std::clamp(std::atoi(w[1].c_str()), 0, 9));
         live_ = true;
-        retry_.succeeded();
+        coming_back_.succeeded();
         if (events_.notice) events_.notice("Back in the shared game");
     } else if (w[0] == "muted") {
         if (events_.notice) events_.notice("The host muted your keys");

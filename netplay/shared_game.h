@@ -69,6 +69,34 @@ private:
 // are; a game ended, a refusal or a broken rule are not.
 bool worth_coming_back(const std::string& bye_reason, bool guest);
 
+// What a host or a guest keeps of its link's going: the relay's last "bye",
+// and when to try again after a drop.
+class ComingBack {
+public:
+    using Clock = RetryTimes::Clock;
+    explicit ComingBack(bool guest) : guest_(guest) {}
+    // The relay's "bye REASON WORDS...".
+    void heard_bye(const std::string& line);
+    const std::string& bye_reason() const { return bye_; }
+    const std::string& bye_words() const { return bye_said_; }
+    // The link dropped, `why` in the link's words (which become the relay's,
+    // when it said bye). True when a try comes later, with the notice said
+    // if the link had been live; false when the shared game is over for
+    // this side, with `why` saying why.
+    bool dropped(std::string& why, bool was_live, const SharedGameEvents& events);
+    // A try is due now: it is made, and the next waits for the next drop.
+    bool due();
+    // The link is back.
+    void succeeded() { retry_.succeeded(); next_try_.reset(); }
+    void give_up() { next_try_.reset(); }
+
+private:
+    bool guest_;
+    std::string bye_, bye_said_;  // the reason and the words of the relay's last "bye"
+    RetryTimes retry_;
+    std::optional<Clock::time_point> next_try_;
+};
+
 class HostingHost : public pc::Host {
 public:
     // Connects to the relay at `address` and asks for a room; `hello` is
@@ -131,20 +159,14 @@ private:
     bool live_ = false;         // the relay holds the room on this link
     bool over_ = false;         // the shared game is over: the host plays alone
     std::string code_, key_;
-    std::string bye_, bye_said_;  // the reason and the words of the relay's last "bye"
     std::string change_;        // what the "peers" line to come follows
-    RetryTimes retry_;
-    std::optional<RetryTimes::Clock::time_point> next_try_;
+    ComingBack coming_back_{false};
     std::vector<Peer> peers_;
 };
 
-// A guest's connection with the host's terms and the stream's header in:
-// the card the host plays on and its player files.
-struct Joined {
-    std::string machine;  // the host's "machine=" term
+// A guest's connection with the host's terms and the stream's header in.
+struct Joined : JoinedGame {
     unsigned seat = 0;
-    std::vector<PlayerFile> files;
-    std::unique_ptr<StreamReader> reader;
     std::unique_ptr<RelayLink> link;
     RelayAddress address;
     std::string code, hello;  // the guest's hello without its from=
@@ -193,12 +215,11 @@ private:
     SharedGameEvents events_;
     pc::KeyScriptPlayer player_;
     std::vector<Peer> peers_;
-    std::string bye_, bye_said_, change_;
+    std::string change_;
     bool live_ = true;
     bool ended_ = false;
     bool caught_up_ = false;
-    RetryTimes retry_;
-    std::optional<RetryTimes::Clock::time_point> next_try_;
+    ComingBack coming_back_{true};
 };
 
 }  // namespace netplay

@@ -69,11 +69,15 @@ bool take_stream(Feed&& feed) {
     return any;
 }
 
+void send_stream(const std::string& bytes) {
+    if (!bytes.empty()) hideout_net_send_stream(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 }  // namespace
 
-std::optional<JoinedGame> join_room(const std::string& terms, std::vector<std::string> player_files,
+std::optional<netplay::JoinedGame> join_room(const std::string& terms, std::vector<std::string> player_files,
                                     std::string* why) {
-    JoinedGame joined;
+    netplay::JoinedGame joined;
     joined.reader = std::make_unique<netplay::StreamReader>(std::move(player_files));
     hideout_net_connect("guest", terms.c_str());
     for (;;) {
@@ -96,7 +100,7 @@ std::optional<JoinedGame> join_room(const std::string& terms, std::vector<std::s
     return joined;
 }
 
-FollowingPage::FollowingPage(pc::Host& inner, JoinedGame joined) : inner_(inner), joined_(std::move(joined)) {
+FollowingPage::FollowingPage(pc::Host& inner, netplay::JoinedGame joined) : inner_(inner), joined_(std::move(joined)) {
     // The host's game ended (or the room did): so does this one.
     pc::KeyScriptPlayer::Outputs outputs;
     outputs.end = [](pc::Pc&) { throw pc::ProgramExit{0}; };
@@ -113,17 +117,9 @@ void FollowingPage::stop(const std::string& why) {
 bool FollowingPage::take_in() {
     if (ended_) return false;
     bool came = take_stream([&](const std::string& bytes) {
-        if (!joined_.reader->feed(bytes)) {
-            stop(joined_.reader->error());
-            return false;
-        }
-        try {
-            player_.add(joined_.reader->take_keys());
-        } catch (const pc::ScriptError& error) {
-            stop("the host's stream: " + error.message);
-            return false;
-        }
-        return true;
+        auto fault = netplay::follow_stream(*joined_.reader, player_, bytes);
+        if (fault) stop(*fault);
+        return !fault;
     });
     // The stream before the end is whole: the game plays it to its end.
     if (!ended_ && hideout_net_state() == 2 && hideout_net_stream_size() < 0) stop("");
@@ -174,21 +170,13 @@ bool open_room(const std::string& terms, std::string* why) {
 }
 
 void HostingPage::start(pc::Pc& pc, const std::vector<netplay::PlayerFile>& files) {
-    std::string header = netplay::stream_header(files);
-    hideout_net_send_stream(header.data(), static_cast<int>(header.size()));
-    pc.keyboard().add_listener([](uint8_t key, uint64_t empty_polls) {
-        std::string words = pc::key_script_words(key, empty_polls);
-        if (words.empty() || words.back() != '\n') words += '\n';
-        hideout_net_send_stream(words.data(), static_cast<int>(words.size()));
-    });
+    send_stream(netplay::stream_header(files));
+    pc.keyboard().add_listener(
+        [](uint8_t key, uint64_t empty_polls) { send_stream(netplay::stream_key_line(key, empty_polls)); });
 }
 
 void HostingPage::finish(pc::Pc& pc) {
-    std::string waits = pc::key_script_waits(pc.keyboard().empty_polls());
-    if (!waits.empty()) {
-        waits += '\n';
-        hideout_net_send_stream(waits.data(), static_cast<int>(waits.size()));
-    }
+    send_stream(netplay::stream_last_line(pc.keyboard().empty_polls()));
     hideout_net_end();
 }
 
@@ -197,13 +185,7 @@ bool HostingPage::take_guest_keys(pc::Pc& pc) {
     for (char* p; (p = hideout_net_take_key()) != nullptr;) {
         std::string word = p;
         std::free(p);
-        // One key of a key script, as if typed here; anything else is not
-        // a key and goes nowhere.
-        try {
-            for (const auto& event : pc::parse_key_script(word))
-                if (event.kind == pc::ScriptEvent::Kind::key) pushed = pc.keyboard().push(event.key) || pushed;
-        } catch (const pc::ScriptError&) {
-        }
+        pushed = netplay::push_guest_key(pc.keyboard(), word) || pushed;
     }
     return pushed;
 }

@@ -18,18 +18,10 @@
 
 namespace web {
 
-// The host's game as a guest joins it: its card and player files, and the
-// reader of the rest of its stream.
-struct JoinedGame {
-    std::string machine;  // the host's "machine=" term
-    std::vector<netplay::PlayerFile> files;
-    std::unique_ptr<netplay::StreamReader> reader;
-};
-
 // Joins the room the page's address names with these terms and waits for
 // the host's stream to begin; nothing, with `why`, when the relay refused or
 // the room ended first.
-std::optional<JoinedGame> join_room(const std::string& terms, std::vector<std::string> player_files,
+std::optional<netplay::JoinedGame> join_room(const std::string& terms, std::vector<std::string> player_files,
                                     std::string* why);
 
 // Plays the host's stream as the game's keys: what came already at full
@@ -37,7 +29,7 @@ std::optional<JoinedGame> join_room(const std::string& terms, std::vector<std::s
 // host, which plays them in its game; they come back in the stream.
 class FollowingPage : public pc::Host {
 public:
-    FollowingPage(pc::Host& inner, JoinedGame joined);
+    FollowingPage(pc::Host& inner, netplay::JoinedGame joined);
 
     void present(const pc::Pc& pc) override { inner_.present(pc); }
     bool service(pc::Pc& pc) override { return inner_.service(pc); }
@@ -52,7 +44,7 @@ private:
     bool take_in();
     void stop(const std::string& why);
     pc::Host& inner_;
-    JoinedGame joined_;
+    netplay::JoinedGame joined_;
     pc::KeyScriptPlayer player_;
     bool caught_up_ = false, ended_ = false;
     double yielded_at_ = 0;

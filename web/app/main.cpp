@@ -147,7 +147,7 @@ int main() {
     // player files, never on the browser's own; a host on its own.
     bool guest = !page_setting("join").empty();
     bool hosting = !guest && page_setting("host") == "1";
-    std::optional<web::JoinedGame> joined;
+    std::optional<netplay::JoinedGame> joined;
     std::filesystem::path player_folder = store_folder;
     if (guest) {
         joined = web::join_room(HIDEOUT_PROGRAM_TERMS, files::player_file_names(), &error);
