@@ -11,6 +11,7 @@ import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 import { decodePng } from "./png.mjs";
+import { canvasImage, sameImage } from "./browsers.mjs";
 import { chromiumArgs, chromiumPath, serveSite } from "./site_server.mjs";
 
 const [siteDir, nativeProgram, nativeData] = process.argv.slice(2).map((p) => p && path.resolve(p));
@@ -44,20 +45,6 @@ function nativeScreenshot(machine, keys) {
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
-}
-
-async function canvasImage(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
-    let rgb = "";
-    for (let i = 0; i < data.length; i += 4) rgb += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
-    return { width: canvas.width, height: canvas.height, rgb: btoa(rgb) };
-  }).then((image) => ({ ...image, rgb: Buffer.from(image.rgb, "base64") }));
-}
-
-function sameImage(a, b) {
-  return a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
 }
 
 const errors = [];

@@ -18,10 +18,10 @@ import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import puppeteer from "puppeteer-core";
+import { canvasImage, launchChromium, pressKeys, sameImage, saveSlotOneAlone } from "./browsers.mjs";
 import { decodePng } from "./png.mjs";
 import { RawClient } from "./raw_socket.mjs";
-import { chromiumArgs, chromiumPath, serveSite } from "./site_server.mjs";
+import { serveSite } from "./site_server.mjs";
 
 const [build, siteDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
 if (!build || !siteDir) {
@@ -131,10 +131,7 @@ function scriptTail(hostSaves) {
 
 // Chromium, each browser with a profile of its own.
 async function launch() {
-  const profile = fs.mkdtempSync(path.join(work, "chromium-"));
-  // A busy machine may take long to start chromium, and to answer it.
-  const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, userDataDir: profile, args: chromiumArgs,
-                                           timeout: 120_000, protocolTimeout: 120_000 });
+  const browser = await launchChromium({ folder: work });
   browsers.add(browser);
   return browser;
 }
@@ -146,17 +143,6 @@ async function openPage(browser, query) {
   await page.goto(site.origin + "/" + query);
   return page;
 }
-async function canvasImage(page) {
-  const image = await page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
-    let rgb = "";
-    for (let i = 0; i < data.length; i += 4) rgb += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
-    return { width: canvas.width, height: canvas.height, rgb: btoa(rgb) };
-  });
-  return { ...image, rgb: Buffer.from(image.rgb, "base64") };
-}
-const sameImage = (a, b) => a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
 // The files the browser keeps for the site, read from a page of the site
 // that is not the game's.
 async function storedFiles(browser) {
@@ -191,15 +177,6 @@ async function storedFiles(browser) {
   await page.close();
   return files;
 }
-// Presses a key script's keys in a page, each once the game waits again.
-async function pressKeys(page, script) {
-  const names = { "{enter}": "Enter", "{esc}": "Escape", "{space}": "Space" };
-  for (const key of script.match(/\{[a-z]+\}|./g)) {
-    await page.keyboard.press(names[key] || key);
-    await page.waitForFunction(() => Hideout.waiting, { timeout: 60_000 });
-  }
-}
-
 let relay, site;
 try {
   site = await serveSite(siteDir);
@@ -240,11 +217,7 @@ try {
   // Pages joining with the invite link; one browser keeps the player's own
   // saves for the site, and shows them unchanged at the end.
   const browser = await launch();
-  const own = await openPage(browser, "");
-  await own.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 60_000 });
-  await pressKeys(own, "x1Zed{enter}{enter}s1");
-  await own.waitForFunction(() => Hideout.stored > 0, { timeout: 60_000 });
-  await own.close();
+  await saveSlotOneAlone(await openPage(browser, ""), "Zed");
   const storedBefore = await storedFiles(browser);
   const pages = [];
   async function pageGuest(name, inBrowser) {
@@ -385,11 +358,7 @@ try {
   // --- A page hosts: it saves slot 1 on its own first, then opens a room
   // and plays the same game by its keys, a guest's key among them.
   const hostBrowser = await launch();
-  const alone = await openPage(hostBrowser, "");
-  await alone.waitForFunction(() => window.Hideout && Hideout.shownAt > 0, { timeout: 60_000 });
-  await pressKeys(alone, "x1Ann{enter}{enter}s1");
-  await alone.waitForFunction(() => Hideout.stored > 0, { timeout: 60_000 });
-  await alone.close();
+  await saveSlotOneAlone(await openPage(hostBrowser, ""), "Ann");
   const pageSaves = path.join(work, "page-saves");
   fs.mkdirSync(pageSaves);
   const slot = Object.entries((await storedFiles(hostBrowser))["/store"] || {}).find(([k]) => k.endsWith("/store/g1"));

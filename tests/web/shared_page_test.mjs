@@ -20,8 +20,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import readline from "node:readline";
-import puppeteer from "puppeteer-core";
-import { chromiumArgs, chromiumPath, serveSite } from "./site_server.mjs";
+import { canvasImage, launchChromium, sameImage } from "./browsers.mjs";
+import { serveSite } from "./site_server.mjs";
 import { decodePng } from "./png.mjs";
 
 const [siteDir, buildDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
@@ -100,12 +100,10 @@ let relay = startRelay(0);
 const port = await relay.listening;
 const relayUrl = `ws://127.0.0.1:${port}/relay/`;
 const site = await serveSite(siteDir);
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "hideout-chromium-"));
 // The pages stand for players at machines of their own: one behind another
 // runs at full speed, as a page in front does.
-const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, userDataDir: profile,
-  args: [...chromiumArgs, "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-         "--disable-backgrounding-occluded-windows"] });
+const browser = await launchChromium({ folder: work, args: ["--disable-background-timer-throttling",
+  "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows"] });
 // Polled by time, not by frames: a page behind another draws none.
 const long = { timeout: 60000, polling: 100 };
 
@@ -119,23 +117,12 @@ async function newPage(query) {
   await page.goto(address);
   return page;
 }
-async function canvasImage(page) {
-  const image = await page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
-    let rgb = "";
-    for (let i = 0; i < data.length; i += 4) rgb += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
-    return { width: canvas.width, height: canvas.height, rgb: btoa(rgb) };
-  });
-  return { ...image, rgb: Buffer.from(image.rgb, "base64") };
-}
 // HIDEOUT_SHOTS=DIR keeps a screenshot of each page at its main moments.
 async function shot(page, name) {
   if (!process.env.HIDEOUT_SHOTS) return;
   await page.bringToFront();
   await page.screenshot({ path: path.join(process.env.HIDEOUT_SHOTS, name + ".png") });
 }
-const sameImage = (a, b) => a.width === b.width && a.height === b.height && a.rgb.equals(b.rgb);
 const shared = (page) => page.evaluate(() => JSON.parse(JSON.stringify(Hideout.shared)));
 const waitShared = (page, test, arg) =>
   page.waitForFunction(test, long, arg).catch(async (e) => {
@@ -291,7 +278,6 @@ try {
   for (const child of children) child.kill();
   relay.kill();
   fs.rmSync(work, { recursive: true, force: true });
-  fs.rmSync(profile, { recursive: true, force: true });
 }
 check(errors.length === 0, `no errors on the pages${errors.length ? ": " + errors.join("; ") : ""}`);
 process.exit(failures ? 1 : 0);
