@@ -114,11 +114,7 @@ std::unique_ptr<SharedPlay> SharedPlay::begin(Options& options, SettingsInForce&
     if (!in_force.settings.relay.empty()) default_relay = netplay::parse_relay_address(in_force.settings.relay, &why);
     // The game's data, not the player's files (a folder of one's own holds
     // both): two players' saves differ, and travel in the host's stream.
-    std::vector<std::string> game_data;
-    for (const auto& data_name : files::data_file_names())
-        if (std::ranges::find(files::player_file_names(), data_name) == files::player_file_names().end())
-            game_data.push_back(data_name);
-    std::string terms = netplay::program_terms(HIDEOUT_VERSION, folders.data, game_data);
+    std::string terms = netplay::program_terms(HIDEOUT_VERSION, folders.data, files::game_data_names());
     std::string name = options.player_name.empty() ? "" : " name=" + netplay::percent_encoded(options.player_name);
 
     if (options.host) {

@@ -26,5 +26,8 @@ const std::vector<std::string>& data_file_names();
 // Those of them that the game writes: the high scores and the saved games,
 // the player's own files.
 const std::vector<std::string>& player_file_names();
+// The others, the game's own data, in the list's order: what a shared
+// game's data= term is made of.
+const std::vector<std::string>& game_data_names();
 
 }  // namespace files

@@ -13,8 +13,8 @@ namespace netplay {
 // data files (for each: "NAME SIZE\n", then its bytes; a missing file counts
 // as empty), so that two installations of other data never play one game.
 // Name the game's data only, never the player's files: those travel in the
-// stream. The browser edition computes the same terms when it is built
-// (web/program_terms.cmake).
+// stream. The browser edition gets its terms from this function too, when
+// the native build runs hideout-web-terms on the data it made.
 std::string program_terms(std::string_view version, const std::filesystem::path& data_folder,
                           const std::vector<std::string>& data_names);
 

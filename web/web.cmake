@@ -5,8 +5,11 @@
 # put together in HIDEOUT_SITE_DIR.
 set(HIDEOUT_NATIVE_BUILD "" CACHE PATH "the native build folder that holds game/ and generated/")
 set(HIDEOUT_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "where the site is put together")
-if(NOT EXISTS ${HIDEOUT_NATIVE_BUILD}/generated/resident_store.cpp OR
-   NOT EXISTS ${HIDEOUT_NATIVE_BUILD}/generated/message_names/message_names.h)
+set(native_generated ${HIDEOUT_NATIVE_BUILD}/generated)
+if(NOT EXISTS ${native_generated}/resident_store.cpp OR
+   NOT EXISTS ${native_generated}/message_names/message_names.h OR
+   NOT EXISTS ${native_generated}/web_program_terms.h OR
+   NOT EXISTS ${native_generated}/web_data_files.txt)
   message(FATAL_ERROR "HIDEOUT_NATIVE_BUILD must name a native build folder that has been built (scripts/web does both)")
 endif()
 
@@ -33,10 +36,24 @@ target_include_directories(hideout_message_names INTERFACE ${HIDEOUT_NATIVE_BUIL
 add_library(hideout_resident STATIC ${HIDEOUT_NATIVE_BUILD}/generated/resident_store.cpp)
 target_include_directories(hideout_resident PUBLIC ${HIDEOUT_NATIVE_BUILD}/generated)
 
-# The data files the page puts in /game, and never the player's files.
+# The data files the page puts in /game, and never the player's files: the
+# game's own list, as the native build found them made (hideout-web-terms).
+# Its shared game's terms come from there too, computed from these files as
+# the desktop computes its own, so that the page and the desktop agree on
+# what the data is; a browser offers hashing only to secure pages.
 set(HIDEOUT_WEB_DATA_DIR ${CMAKE_BINARY_DIR}/data)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${native_generated}/web_data_files.txt)
+file(STRINGS ${native_generated}/web_data_files.txt data_names)
+# A file no longer on the list leaves the page too.
+file(GLOB data_there ${HIDEOUT_WEB_DATA_DIR}/*)
+foreach(file IN LISTS data_there)
+  get_filename_component(name ${file} NAME)
+  if(NOT name IN_LIST data_names)
+    file(REMOVE ${file})
+  endif()
+endforeach()
 set(data_copies)
-foreach(name g0 xa t0 t1 jj mp ra)
+foreach(name IN LISTS data_names)
   add_custom_command(OUTPUT ${HIDEOUT_WEB_DATA_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${HIDEOUT_NATIVE_BUILD}/game/${name} ${HIDEOUT_WEB_DATA_DIR}/${name}
     DEPENDS ${HIDEOUT_NATIVE_BUILD}/game/${name} VERBATIM)
@@ -55,24 +72,10 @@ foreach(size 32 256)
 endforeach()
 add_custom_target(hideout_web_icons ALL DEPENDS ${icon_copies})
 
-# The shared game's terms, as the desktop computes them from the same data:
-# files::data_file_names() without the player's files, in that order.
-set(terms_header ${CMAKE_BINARY_DIR}/generated/web_program_terms.h)
-set(terms_data)
-foreach(name dj t0 t1 g0 jj mp xa ra)
-  if(EXISTS ${HIDEOUT_NATIVE_BUILD}/game/${name})
-    list(APPEND terms_data ${HIDEOUT_NATIVE_BUILD}/game/${name})
-  endif()
-endforeach()
-add_custom_command(OUTPUT ${terms_header}
-  COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} -DDATA_DIR=${HIDEOUT_NATIVE_BUILD}/game
-          -DNAMES=dj,t0,t1,g0,jj,mp,xa,ra -DOUT=${terms_header} -P ${CMAKE_SOURCE_DIR}/web/program_terms.cmake
-  DEPENDS ${terms_data} ${CMAKE_SOURCE_DIR}/web/program_terms.cmake VERBATIM)
-add_custom_target(hideout_web_terms DEPENDS ${terms_header})
-
-add_executable(hideout ${CMAKE_SOURCE_DIR}/web/app/main.cpp ${terms_header})
+add_executable(hideout ${CMAKE_SOURCE_DIR}/web/app/main.cpp)
 hideout_folder_view(hideout web/app)
-target_include_directories(hideout PRIVATE ${CMAKE_BINARY_DIR}/generated)
+# web_program_terms.h, beside the resident store.
+target_include_directories(hideout PRIVATE ${native_generated})
 target_compile_options(hideout PRIVATE -fexceptions)
 target_link_libraries(hideout PRIVATE hideout_startup hideout_web hideout_resident)
 add_dependencies(hideout hideout_web_data)
