@@ -252,7 +252,7 @@ void FrontEnd::say(const std::string& text) {
 }
 
 void FrontEnd::attach(pc::Pc& pc) {
-    if (narrator_) pc.keyboard().add_listener(narrator_->listener());
+    if (narrator_) narrator_->attach(pc);
     if (recording_) {
         recorder_.emplace(recording_, [this](int error) {
             std::cerr << "hideout: cannot write the recording " << record_path_ << ": " << std::strerror(error) << "\n";

@@ -4,8 +4,7 @@
 // read the screen is about to change again, so what changed is said once
 // the game has read them (three quick Spaces say where the mark ended, a
 // letter taken back and typed again says the new letter). Any front end
-// gets narration by wrapping its host in one and adding its listener() to
-// the PC's keyboard.
+// gets narration by wrapping its host in one and attaching it to the PC.
 #pragma once
 
 #include <functional>
@@ -40,10 +39,11 @@ public:
     std::function<std::string(std::string_view name)> saved_notice;
     std::function<std::string(std::string_view name, std::string_view reason)> unsaved_notice;
 
-    // To be told of every key the game reads (pc.keyboard().add_listener):
-    // keys the game ignores are not spoken.
-    pc::KeyListener listener() {
-        return [this](uint8_t key, uint64_t) { narrator_.key_read(key); };
+    // Hears every key the game reads (keys the game ignores are not spoken)
+    // and has the PC keep notes of what the game draws over its pictures.
+    void attach(pc::Pc& pc) {
+        pc.keyboard().add_listener([this](uint8_t key, uint64_t) { narrator_.key_read(key); });
+        pc.picture_notes().turn_on();
     }
     // Says the whole screen again, from the top, interrupting.
     void read_screen();

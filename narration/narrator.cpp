@@ -232,6 +232,14 @@ std::string place_named(const std::string& item) {
     return item.substr(to + 4);
 }
 
+// The notes of the picture's parts as they are said, in the order drawn.
+std::vector<Utterance> spoken_notes(const std::vector<pc::PictureNotes::Note>& notes) {
+    std::vector<Utterance> out;
+    for (const auto& note : notes)
+        if (std::string said = spoken_note(note); !said.empty()) out.push_back({said, false});
+    return out;
+}
+
 std::string spoken_character(char c) {
     if (c == ' ') return "space";
     return std::string(1, c);
@@ -255,6 +263,16 @@ std::string spoken_row(const std::string& row) {
         at = gap == std::string::npos ? gap : plain.find_first_not_of(' ', gap);
     }
     return with_blanks_counted(out);
+}
+
+std::string spoken_note(const pc::PictureNotes::Note& note) {
+    // In the words the help page uses for the map: yours is marked, and so
+    // is the next stop under the mark.
+    if (note.kind == "current-city") return "Map: " + note.name + " marked as yours";
+    if (note.kind == "destination") return note.name + " marked as the next stop";
+    if (note.kind == "find") return "A magnifying glass over the picture: a find";
+    if (note.kind == "offer") return "A magnifying glass over the picture";
+    return {};
 }
 
 std::vector<MenuItem> menu_items(const std::vector<std::string>& rows) {
@@ -314,6 +332,7 @@ std::vector<Utterance> Narrator::look(const pc::Pc& pc) {
         }
         if (changed >= new_picture_share * static_cast<double>(shown.size())) {
             picture_.assign(shown.begin(), shown.end());
+            noted_kinds_.clear();
             bool cleared = lit * 20 < shown.size();
             if (!cleared && chose_ && !announced_) {
                 std::string place = place_named(chosen_item_);
@@ -322,6 +341,20 @@ std::vector<Utterance> Narrator::look(const pc::Pc& pc) {
             }
         }
     }
+
+    // Then the parts drawn over the picture that were not there at the
+    // last look.
+    std::vector<uint64_t> notes;
+    for (const auto& note : pc.picture_notes().shown(pc)) {
+        notes.push_back(note.id);
+        if (std::find(notes_.begin(), notes_.end(), note.id) != notes_.end()) continue;
+        if (note.kind == "destination" && noted_kinds_.count(note.kind)) continue;
+        if (std::string said = spoken_note(note); !said.empty()) {
+            out.push_back({said, false});
+            noted_kinds_.insert(note.kind);
+        }
+    }
+    notes_ = std::move(notes);
 
     std::vector<std::string> rows(pc::TextCells::rows);
     std::vector<unsigned> drawn;
@@ -391,7 +424,8 @@ std::vector<Utterance> Narrator::whole_screen(const pc::Pc& pc) const {
         rows[r] = pc.text_cells().row_text(pc, r);
         all.push_back(r);
     }
-    std::vector<Utterance> out = paragraphs(rows, all);
+    std::vector<Utterance> out = spoken_notes(pc.picture_notes().shown(pc));
+    for (auto& u : paragraphs(rows, all)) out.push_back(std::move(u));
     if (!out.empty()) out.front().interrupt = true;
     return out;
 }

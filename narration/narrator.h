@@ -6,16 +6,22 @@
 // interrupting; a menu's items are said one at a time, in the order the
 // mark walks them, the marked one saying so; a single character drawn (a key
 // echoed or erased) is said alone; a new picture that Enter on a menu item
-// brought is announced, with the place it shows when that item named one.
+// brought is announced, with the place it shows when that item named one;
+// a part the game drew over a picture (a city's marker on the map, the
+// magnifying glass) is said when it appears (pc/picture_notes.h), a marker
+// of the next stop only the first time on each picture, since the mark's
+// move already names the city.
 // Keys that change nothing are not spoken, since nothing on the screen
 // changed.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "pc/picture_notes.h"
 #include "pc/text_cells.h"
 
 namespace pc {
@@ -58,6 +64,10 @@ std::optional<MenuItem> menu_item_at(const std::vector<std::string>& rows, unsig
 // beside a menu's items.
 std::string pointed_text(const std::vector<std::string>& rows, unsigned row, unsigned column);
 
+// A part drawn over the picture as it is said ("Map: Lima marked as
+// yours"); empty for a kind of part the narrator does not know.
+std::string spoken_note(const pc::PictureNotes::Note& note);
+
 class Narrator {
 public:
     // What to say about what was drawn since the last look; the front end
@@ -84,6 +94,8 @@ private:
                                                                std::string(pc::TextCells::columns, ' '));
     std::vector<uint64_t> generations_ = std::vector<uint64_t>(pc::TextCells::rows, 0);
     std::vector<uint8_t> picture_;   // the shown memory at the last new picture
+    std::vector<uint64_t> notes_;    // the picture's notes shown at the last look
+    std::set<std::string> noted_kinds_;  // kinds of note said since the last new picture
     std::string marked_item_;        // the item the mark is on now, if any
     std::string chosen_item_;        // the item marked when the last key was read
     bool announced_ = false;         // a picture was named since that key

@@ -18,6 +18,7 @@
 
 #include "pc/bios_keyboard.h"
 #include "pc/dos_files.h"
+#include "pc/picture_notes.h"
 #include "pc/text_cells.h"
 
 namespace pc {
@@ -111,6 +112,10 @@ public:
     // that read the screen's text.
     TextCells& text_cells() { return text_cells_; }
     const TextCells& text_cells() const { return text_cells_; }
+    // What the game drew over its pictures, for front ends that say what
+    // the picture shows.
+    PictureNotes& picture_notes() { return picture_notes_; }
+    const PictureNotes& picture_notes() const { return picture_notes_; }
 
     // I/O ports. Writes are recorded for tests.
     uint8_t in(uint16_t port);
@@ -160,6 +165,7 @@ private:
     std::vector<uint8_t> hercules_memory_;
     uint64_t video_generation_ = 0;
     TextCells text_cells_;
+    PictureNotes picture_notes_;
 
     std::vector<PortWrite> port_writes_;
     uint8_t hercules_mode_ = 0;

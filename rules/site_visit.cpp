@@ -7,6 +7,7 @@
 #include "rules/cases.h"
 #include "rules/draw_limit.h"
 #include "rules/menu.h"
+#include "rules/noted_drawing.h"
 #include "rules/money.h"
 #include "rules/save_restore.h"
 #include "rules/screen_text.h"
@@ -69,7 +70,7 @@ Screen tracked_capture(Machine& m, unsigned k) {
 
 Screen paid_capture_offer(Machine& m) {
     GameState& g = m.game;
-    graphics::draw_overlay_picture(m);
+    draw_noted(m, noted::offer, [] { return std::string(); }, [&] { graphics::draw_overlay_picture(m); });
     ConsoleText out(m);
     if (!offer_text(m, out)) return prompt_and_redraw(m);
     for (;;) {
@@ -286,7 +287,7 @@ Screen site_menu(Machine& m) {
         g.find_list[g.find_last] = r.current_site_code;
     }
     if (state == site_find_known && !r.overlay_shown) {
-        graphics::draw_overlay_picture(m);
+        draw_noted(m, noted::find, [] { return std::string(); }, [&] { graphics::draw_overlay_picture(m); });
         r.overlay_shown = 1;
     }
     ConsoleText out(m);

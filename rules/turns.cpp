@@ -6,6 +6,7 @@
 #include "message_names.h"
 #include "rules/game_number.h"
 #include "rules/menu.h"
+#include "rules/noted_drawing.h"
 #include "rules/save_restore.h"
 #include "rules/screen_text.h"
 #include "rules/setup.h"
@@ -28,7 +29,10 @@ Menu travel_menu_of(const Machine& m) {
     Menu menu{m.rules.travel_last_item, places::travel_item};
     menu.leaving = [](Machine& mm, uint8_t) { graphics::restore_picture_area(mm); };
     menu.marked = [](Machine& mm, uint8_t item) {
-        if (item >= 1) graphics::draw_map_marker(mm, marker_destination, destination(mm, item));
+        if (item < 1) return;
+        uint8_t city = destination(mm, item);
+        draw_noted(mm, noted::destination, [&] { return city_name(mm, city); },
+                   [&] { graphics::draw_map_marker(mm, marker_destination, city); });
     };
     return menu;
 }
@@ -66,7 +70,8 @@ Screen travel_over_map(Machine& m) {
     GameState& g = m.game;
     RulesState& r = m.rules;
     m.messages.field_selector = static_cast<uint8_t>(g.current_player);
-    graphics::draw_map_marker(m, marker_current_city, r.current_city);
+    draw_noted(m, noted::current_city, [&] { return city_name(m, r.current_city); },
+               [&] { graphics::draw_map_marker(m, marker_current_city, r.current_city); });
     graphics::save_picture_area(m);
 
     text::clear_text_window(m);

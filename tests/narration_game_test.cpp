@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "game_script.h"
 #include "narration/narrating_host.h"
 #include "pc/pc.h"
+#include "rules/noted_drawing.h"
 #include "startup/startup.h"
 #include "support/screen_capture.h"
 #include "test_world.h"
@@ -84,7 +86,10 @@ struct CheckingVoice : narration::Voice {
             if (size_t mark = cells.find('>'); mark != std::string::npos) marked += cells.substr(mark + 1) + '\n';
         }
         const std::string marked_suffix = ", marked";
-        if (u.text.rfind("Picture: ", 0) == 0) {
+        bool noted = false;  // a part drawn over the picture, shown now
+        for (const auto& note : pc->picture_notes().shown(*pc)) noted = noted || narration::spoken_note(note) == u.text;
+        if (noted) {
+        } else if (u.text.rfind("Picture: ", 0) == 0) {
             EXPECT_NE(last_screen.find(u.text.substr(9)), std::string::npos) << u.text << " was not on\n" << last_screen;
         } else if (u.text.size() > marked_suffix.size() && u.text.ends_with(marked_suffix)) {
             std::string item = u.text.substr(0, u.text.size() - marked_suffix.size());
@@ -106,7 +111,7 @@ TEST(NarratedGame, WhatIsSaidIsTheScreensTextAtEveryStep) {
     voice.pc = &t.m().pc;
     narration::NarratingHost narrating(t.host, voice);
     t.m().pc.set_host(&narrating);
-    t.m().pc.keyboard().add_listener(narrating.listener());
+    narrating.attach(t.m().pc);
     try {
         startup::run_program(t.m());
     } catch (const pc::ProgramExit&) {
@@ -123,6 +128,89 @@ TEST(NarratedGame, WhatIsSaidIsTheScreensTextAtEveryStep) {
         return all;
     }();
     EXPECT_TRUE(said("Picture"));
+}
+
+// Runs a game of the test world on `keys` and keeps what the narrator said.
+struct NarratedRun {
+    explicit NarratedRun(const std::string& keys) : t(keys) {
+        t.m().pc.files().set_folder(folder.path());
+        t.m().resident_store = test_world().resident;
+        voice.pc = &t.m().pc;
+        narration::NarratingHost narrating(t.host, voice);
+        t.m().pc.set_host(&narrating);
+        narrating.attach(t.m().pc);
+        try {
+            startup::run_program(t.m());
+        } catch (const pc::ProgramExit&) {
+        }
+        t.m().pc.set_host(&t.host);
+    }
+    // Where `line` was said, from `from` on, or said.size().
+    size_t find(const std::string& line, size_t from = 0) const {
+        for (size_t i = from; i < voice.said.size(); ++i)
+            if (voice.said[i] == line) return i;
+        return voice.said.size();
+    }
+    std::string all() const {
+        std::string out;
+        for (const auto& s : voice.said) out += s + "\n";
+        return out;
+    }
+    GameFolder folder;
+    TestMachine t;
+    CheckingVoice voice;
+};
+
+TEST(NarratedGame, SaysTheMapsMarkersAndTheGlassAtAFind) {
+    // A start city with a find at one of its sites.
+    GameFolder folder;
+    const rules::CaseData& data = world_case_data();
+    uint16_t number = 0x1234;
+    uint8_t start = 0, find_site = 0;
+    bool found = false;
+    for (uint8_t c = 0; c < data.city_count() && !found; ++c) {
+        GamePlan plan(rules::mode_solo, {"Ann"}, {c}, number, folder);
+        auto finds = plan.cells_where([](uint8_t state) { return state == 2; });
+        if (finds.empty()) continue;
+        start = c;
+        find_site = static_cast<uint8_t>(finds.front() - 3 * c);
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    GamePlan plan(rules::mode_solo, {"Ann"}, {start}, number, folder);
+    plan.visit();
+    plan.go_to_site(find_site);
+    plan.keys += choose_item(data.site_last(start) + 1u);  // back to the map
+    unsigned items = data.route_last(start) + 2u;
+    for (unsigned i = 0; i < 2 * items; ++i) plan.keys += "{space}";  // twice round the travel menu
+    NarratedRun run(plan.keys);
+    Machine& m = run.t.m();
+    std::string here = rules::city_name(m, start);
+    ASSERT_FALSE(here.empty());
+
+    // The map says whose city is marked as it appears, before the lines.
+    size_t map = run.find("Map: " + here + " marked as yours");
+    ASSERT_LT(map, run.voice.said.size()) << run.all();
+    EXPECT_EQ(run.voice.said[map + 1].find("you are in " + here) != std::string::npos, true) << run.all();
+    // The glass as the site menu shows it at the find, before its items.
+    size_t glass = run.find("A magnifying glass over the picture: a find", map);
+    ASSERT_LT(glass, run.voice.said.size()) << run.all();
+    EXPECT_NE(run.voice.said[glass + 1].find(", marked"), std::string::npos) << run.all();
+    // Back on the map: said again, since the map is drawn again. Walking
+    // the menu, a destination's marker is said after its name the first
+    // time (whichever destinations' markers show on this map), then the
+    // mark's moves say only the names.
+    size_t again = run.find("Map: " + here + " marked as yours", glass);
+    ASSERT_LT(again, run.voice.said.size()) << run.all();
+    const std::string next_stop = " marked as the next stop";
+    std::vector<size_t> notes;
+    for (size_t i = again; i < run.voice.said.size(); ++i)
+        if (run.voice.said[i].ends_with(next_stop)) notes.push_back(i);
+    ASSERT_EQ(notes.size(), 1u) << run.all();
+    std::string city = run.voice.said[notes[0]].substr(0, run.voice.said[notes[0]].size() - next_stop.size());
+    EXPECT_EQ(run.voice.said[notes[0] - 1], city) << run.all();
+    EXPECT_LT(run.find(city, notes[0] + 1), run.voice.said.size()) << "the second round passes it\n" << run.all();
+    EXPECT_EQ(run.voice.said.size() - again, 3 + items + 2 * items) << run.all();  // map, player, items, steps, note
 }
 
 // A stand-in for speech-dispatcher: answers the protocol on a Unix socket
@@ -264,9 +352,12 @@ TEST_F(SpeechGame, ASpaceOnTheTravelMenuSpeaksTheNewDestinationFirst) {
     }
     ASSERT_FALSE(destination.empty()) << run.screen;
     std::vector<std::string> events = service.events();
-    ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
-              (std::vector<std::string>{"[CANCEL]", destination}));
+    // The cancel and the destination come last, but for the note of its
+    // marker on the map, the first on this map, said after its name.
+    auto cancel = std::find(events.rbegin(), events.rend(), "[CANCEL]");
+    ASSERT_NE(cancel, events.rend());
+    EXPECT_EQ(std::vector<std::string>(cancel.base() - 1, events.end()),
+              (std::vector<std::string>{"[CANCEL]", destination, destination + " marked as the next stop"}));
 }
 
 TEST_F(SpeechGame, WithoutSpeechDispatcherOneLineSaysSoAndTheGamePlaysOn) {

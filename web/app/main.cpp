@@ -185,7 +185,7 @@ int main() {
     std::string message;
     try {
         auto machine = std::make_unique<Machine>(kind, front);
-        machine->pc.keyboard().add_listener(narrating.listener());
+        narrating.attach(machine->pc);
         // ?picture-log: the page keeps a line for every key the game reads,
         // the same lines as the program's --picture-log.
         if (!page_setting("picture-log").empty())
