@@ -203,30 +203,12 @@ Rect WindowHost::picture_place() const {
 std::optional<std::pair<unsigned, unsigned>> WindowHost::cell_at(int x, int y) const {
     Rect r = picture_place();
     if (r.w <= 0 || r.h <= 0 || x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h) return std::nullopt;
-    int row = text_row_at(card_, (y - r.y) * card_.h / r.h);
-    int column = text_column_at(card_, (x - r.x) * card_.w / r.w);
-    if (row < 0 || column < 0) return std::nullopt;
-    return std::pair{static_cast<unsigned>(row), static_cast<unsigned>(column)};
+    return narration::text_cell_at({card_.w, card_.h}, (x - r.x) * card_.w / r.w, (y - r.y) * card_.h / r.h);
 }
 
 void WindowHost::click(int x, int y) {
-    auto cell = cell_at(x, y);
-    if (!cell || !pc_) {
-        push_key(0x0D);
-        return;
-    }
-    std::vector<std::string> rows = narration::screen_rows(*pc_);
-    std::vector<narration::MenuItem> items = narration::menu_items(rows);
-    auto item = narration::menu_item_at(rows, cell->first, cell->second);
-    auto marked = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.marked; });
-    if (item && !item->marked && marked != items.end()) {
-        walk_ = MarkWalk{item->row, item->mark_column, item->text, std::pair{marked->row, marked->mark_column},
-                         static_cast<unsigned>(items.size()), now_ms()};
-        push_key(' ');
-        --walk_->spaces_left;
-        return;
-    }
-    push_key(number_clicked(rows[cell->first]).value_or(0x0D));
+    std::vector<std::string> rows = pc_ ? narration::screen_rows(*pc_) : std::vector<std::string>{};
+    push_key(pointer_.click(rows, cell_at(x, y), now_ms()));
 }
 
 void WindowHost::turn_letter(bool towards) {
@@ -236,28 +218,8 @@ void WindowHost::turn_letter(bool towards) {
 }
 
 void WindowHost::walk_mark() {
-    if (!walk_ || !pc_ || !keyboard_ || !keyboard_->buffer().empty()) return;
-    uint64_t now = now_ms();
-    std::vector<std::string> rows = narration::screen_rows(*pc_);
-    std::optional<std::pair<unsigned, unsigned>> mark;
-    bool target_there = false;
-    for (const auto& item : narration::menu_items(rows)) {
-        if (item.marked) mark = std::pair{item.row, item.mark_column};
-        if (item.row == walk_->row && item.mark_column == walk_->column && item.text == walk_->text)
-            target_there = true;
-    }
-    if (mark && target_there && mark == std::pair{walk_->row, walk_->column}) {
-        walk_.reset();
-        push_key(0x0D);
-    } else if (mark && target_there && mark != walk_->mark && walk_->spaces_left > 0) {
-        // The game moved the mark for the last Space: on to the next item.
-        walk_->mark = mark;
-        --walk_->spaces_left;
-        walk_->since_ms = now;
-        push_key(' ');
-    } else if (now - walk_->since_ms >= walk_patience_ms || (mark && mark != walk_->mark)) {
-        walk_.reset();  // another screen, or the mark went round without meeting the item
-    }
+    if (!pointer_.walking() || !pc_ || !keyboard_ || !keyboard_->buffer().empty()) return;
+    if (auto key = pointer_.next(narration::screen_rows(*pc_), now_ms())) push_key(*key);
 }
 
 void WindowHost::command(WindowCommand command) {
@@ -453,7 +415,7 @@ void WindowHost::handle(const SDL_Event& e) {
             page_ = Page::none;
             picture_stale_ = true;
         } else if (auto key = key_from_click(e.button.button)) {
-            walk_.reset();
+            pointer_.stop();
             if (e.button.button == SDL_BUTTON_LEFT) click(e.button.x, e.button.y);
             else push_key(*key);
             if (e.button.button == SDL_BUTTON_MIDDLE) turning_letter_ = *key;
@@ -501,7 +463,7 @@ void WindowHost::handle(const SDL_Event& e) {
         turning_letter_ = 0;
     if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_CONTROLLERBUTTONDOWN ||
         e.type == SDL_MOUSEWHEEL || (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_LEFT))
-        walk_.reset();
+        pointer_.stop();
 }
 
 void WindowHost::pump_events() {
@@ -585,7 +547,7 @@ uint64_t WindowHost::next_deadline() const {
     if (picture_stale_) deadline = last_draw_ms_ + frame_ms;
     if (!notice_.empty()) deadline = std::min(deadline, notice_until_ms_);
     if (overlay_until_ms_) deadline = std::min(deadline, overlay_until_ms_);
-    if (walk_) deadline = std::min(deadline, now_ms() + walk_check_ms);
+    if (pointer_.walking()) deadline = std::min(deadline, now_ms() + walk_check_ms);
     return deadline;
 }
 

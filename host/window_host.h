@@ -14,6 +14,7 @@
 #include "host/help_overlay.h"
 #include "host/window_keys.h"
 #include "host/window_layout.h"
+#include "narration/pointer_choice.h"
 #include "pc/pc.h"
 
 struct SDL_Window;
@@ -150,24 +151,13 @@ private:
     const pc::Pc* pc_ = nullptr;  // whose text a click may read
     // The console's cell (row, column) at window point (x, y), if any.
     std::optional<std::pair<unsigned, unsigned>> cell_at(int x, int y) const;
-    // A left click at window point (x, y): on a menu's item that is not
-    // marked, the mark is walked there (Space after Space, each once the
-    // game has moved the mark) and Enter given; on a numbered line, its
-    // number; anywhere else Enter.
+    // A left click at window point (x, y), as narration/pointer_choice.h
+    // says: a walk of the mark to a menu's item and Enter, a numbered line's
+    // number, or Enter.
     void click(int x, int y);
-    // The walk of the mark towards a clicked item, going on as the game moves
-    // the mark; it stops at any other input, at the end of `spaces_left`, or
-    // when the game has not moved the mark for walk_patience_ms.
-    struct MarkWalk {
-        unsigned row, column;  // the item clicked
-        std::string text;
-        std::optional<std::pair<unsigned, unsigned>> mark;  // where the mark was at the last Space
-        unsigned spaces_left;
-        uint64_t since_ms;
-    };
-    std::optional<MarkWalk> walk_;
+    narration::PointerChoice pointer_;
+    // The walk's next key, once the game has read the last.
     void walk_mark();
-    static constexpr unsigned walk_patience_ms = 10000;
     static constexpr unsigned walk_check_ms = 5;
     std::optional<std::pair<unsigned, unsigned>> pointed_;  // the cell the pointer was last over
     void draw();

@@ -97,13 +97,6 @@ PadPress pad_button(SDL_GameControllerButton button) {
     }
 }
 
-std::optional<uint8_t> number_clicked(std::string_view row) {
-    size_t at = row.find_first_not_of(' ');
-    if (at == std::string_view::npos || row[at] < '1' || row[at] > '9') return std::nullopt;
-    if (at + 1 < row.size() && std::isalnum(static_cast<unsigned char>(row[at + 1]))) return std::nullopt;
-    return static_cast<uint8_t>(row[at]);
-}
-
 std::optional<uint8_t> key_from_click(uint8_t sdl_button) {
     if (sdl_button == SDL_BUTTON_LEFT) return uint8_t{0x0D};
     if (sdl_button == SDL_BUTTON_RIGHT) return uint8_t{' '};

@@ -61,8 +61,5 @@ std::optional<uint8_t> key_from_click(uint8_t sdl_button);
 // before it, round from Z to A; the D-pad's right lets the letter stand, so
 // that its up types a new one. This is the letter turned to.
 uint8_t turned_letter(uint8_t letter, bool towards);
-// A click on a line that starts with a number (" 1  Solo", "2) Quit") gives
-// that number, so that a mouse alone answers the numbered questions.
-std::optional<uint8_t> number_clicked(std::string_view row);
 
 }  // namespace host

@@ -40,21 +40,6 @@ Size initial_window_size(Size card, bool integer_scale, Size usable) {
     return want;
 }
 
-int text_row_at(Size card, int y) {
-    int top = card.h > 200 ? 78 : 0;
-    if (y < top) return -1;
-    int row = (y - top) / 8;
-    return row <= 24 ? row : -1;
-}
-
-int text_column_at(Size card, int x) {
-    bool mono = card.w > 320;
-    int left = mono ? 40 : 0, width = mono ? 16 : 8;
-    if (x < left) return -1;
-    int column = (x - left) / width;
-    return column <= 39 ? column : -1;
-}
-
 Rect picture_rect(Size output, Size card, bool integer_scale) {
     Size base = four_by_three(card);
     Size size = scaled(base, fitting_scale(output, base, integer_scale));

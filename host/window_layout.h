@@ -38,13 +38,4 @@ Size initial_window_size(Size card, bool integer_scale, Size usable);
 // (unless the output is smaller than one multiple, then it fits as it can).
 Rect picture_rect(Size output, Size card, bool integer_scale);
 
-// The text row (0 to 24) of the console's grid at line `y` of the card's
-// picture, or -1 outside it: eight lines a row, from line 0 on the colour
-// card and from line 78 on the monochrome card.
-int text_row_at(Size card, int y);
-// The text column (0 to 39) at pixel `x` of the card's picture, or -1
-// outside it: eight pixels a column on the colour card, sixteen from pixel
-// 40 on the monochrome card.
-int text_column_at(Size card, int x);
-
 }  // namespace host

@@ -7,6 +7,7 @@
 #include "machine/machine.h"
 #include "narration/narrating_host.h"
 #include "narration/narrator.h"
+#include "narration/pointer_choice.h"
 #include "pc/display.h"
 #include "text/console.h"
 
@@ -208,6 +209,69 @@ TEST_F(NarratorTest, APointerHearsTheItemOrLineItIsOver) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(narration::pointed_text(rows, c.row, c.column), c.said) << c.row << ", " << c.column;
+}
+
+// A screen's rows, padded to the grid's width.
+std::vector<std::string> grid(std::vector<std::string> rows) {
+    rows.resize(pc::TextCells::rows);
+    for (auto& row : rows) row.resize(pc::TextCells::columns, ' ');
+    return rows;
+}
+
+TEST(PointerChoice, AClickWalksTheMarkToAnItemAndChoosesItANumberedLineAnswersElseEnter) {
+    std::vector<std::string> travel = grid({});
+    travel[20] = "ANNA, you are in Auckland";
+    travel[21] = ">Explore the city    Sydney";
+    travel[22] = " Honolulu";
+    auto marked_at = [&](unsigned row, unsigned column) {
+        std::vector<std::string> rows = travel;
+        rows[21][0] = ' ';
+        rows[row][column] = '>';
+        return rows;
+    };
+    narration::PointerChoice pointer;
+    // Honolulu, two items on: a Space, another once the game moved the
+    // mark (not before), then Enter once the mark is there.
+    EXPECT_EQ(pointer.click(travel, narration::Cell{22, 4}, 0), ' ');
+    EXPECT_EQ(pointer.next(travel, 1), std::nullopt);
+    EXPECT_EQ(pointer.next(marked_at(21, 20), 2), ' ');
+    EXPECT_EQ(pointer.next(marked_at(22, 0), 3), '\r');
+    EXPECT_FALSE(pointer.walking());
+    // The marked item, the heading, off the grid: Enter.
+    EXPECT_EQ(pointer.click(travel, narration::Cell{21, 3}, 0), '\r');
+    EXPECT_EQ(pointer.click(travel, narration::Cell{20, 3}, 0), '\r');
+    EXPECT_EQ(pointer.click(travel, std::nullopt, 0), '\r');
+    EXPECT_FALSE(pointer.walking());
+    // A walk types nothing on another screen, ends when a mark moves
+    // elsewhere than it went, and when the game has not moved it for long.
+    EXPECT_EQ(pointer.click(travel, narration::Cell{21, 22}, 0), ' ');
+    EXPECT_EQ(pointer.next(grid({"Field report", ">Case notes"}), 1), std::nullopt);
+    EXPECT_FALSE(pointer.walking());
+    EXPECT_EQ(pointer.click(travel, narration::Cell{21, 22}, 0), ' ');
+    EXPECT_EQ(pointer.next(grid({"Field report"}), 1), std::nullopt);
+    EXPECT_EQ(pointer.next(travel, narration::PointerChoice::patience_ms), std::nullopt);
+    EXPECT_FALSE(pointer.walking());
+
+    std::vector<std::string> question = grid({"Who plays?", " 1  alone", "2) as a team", "10 crowns", ">Auckland"});
+    struct Case {
+        unsigned row;
+        uint8_t key;
+    } cases[] = {{1, '1'}, {2, '2'}, {3, '\r'}, {4, '\r'}, {0, '\r'}};
+    for (const auto& c : cases) EXPECT_EQ(pointer.click(question, narration::Cell{c.row, 5}, 0), c.key) << c.row;
+}
+
+TEST(PointerChoice, APixelOfEitherCardIsACellOfTheGrid) {
+    struct Case {
+        pc::ImageSize card;
+        int x, y;
+        std::optional<narration::Cell> cell;
+    } cases[] = {
+        {{320, 200}, 0, 0, narration::Cell{0, 0}},       {{320, 200}, 319, 199, narration::Cell{24, 39}},
+        {{320, 200}, 17, 9, narration::Cell{1, 2}},      {{720, 348}, 39, 100, std::nullopt},
+        {{720, 348}, 40, 77, std::nullopt},              {{720, 348}, 40 + 16 * 3, 78 + 8 * 3, narration::Cell{3, 3}},
+        {{720, 348}, 40 + 16 * 40, 100, std::nullopt},  {{720, 348}, 100, 300, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(narration::text_cell_at(c.card, c.x, c.y), c.cell) << c.x << ", " << c.y;
 }
 
 // A voice that keeps what it is told, and the last copy of the screen.

@@ -54,18 +54,6 @@ TEST(WindowKeys, ControllerButtonsAndClicksGiveTheGamesKeys) {
     EXPECT_EQ(host::key_from_click(SDL_BUTTON_MIDDLE), uint8_t{'A'});
     EXPECT_EQ(host::key_from_click(SDL_BUTTON_X1), uint8_t{0x1B});
     EXPECT_EQ(host::key_from_click(SDL_BUTTON_X2), std::nullopt);
-    // A numbered line answers its number; other lines, and numbers that run
-    // on into a word, do not.
-    EXPECT_EQ(host::number_clicked(" 1  Solo: one detective, one case"), uint8_t{'1'});
-    EXPECT_EQ(host::number_clicked("2) Quit"), uint8_t{'2'});
-    EXPECT_EQ(host::number_clicked(">Auckland"), std::nullopt);
-    EXPECT_EQ(host::number_clicked("  10 crowns"), std::nullopt);
-    EXPECT_EQ(host::number_clicked(""), std::nullopt);
-    EXPECT_EQ(host::text_row_at({320, 200}, 0), 0);
-    EXPECT_EQ(host::text_row_at({320, 200}, 199), 24);
-    EXPECT_EQ(host::text_row_at({720, 348}, 77), -1);
-    EXPECT_EQ(host::text_row_at({720, 348}, 78 + 8 * 3), 3);
-    EXPECT_EQ(host::text_row_at({720, 348}, 300), -1);
     EXPECT_EQ(host::window_command(SDLK_F2, KMOD_NONE), WindowCommand::read_screen);
     EXPECT_EQ(host::window_command(SDLK_F3, KMOD_NONE), WindowCommand::stop_speech);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "narration/narrator.h"
 #include "pc/display.h"
 
 // The page's side (index.html) queues its keys in `Hideout.keys` and shows
@@ -28,9 +29,31 @@ EM_JS(void, hideout_page_not_saved, (const char* name, const char* reason), {
     Hideout.notSaved(UTF8ToString(name), UTF8ToString(reason));
 });
 
+namespace {
+web::WebHost* shown_host = nullptr;  // the host that shows the picture clicked
+}  // namespace
+
+// The page's click on the picture at its pixel (x, y): the key to press.
+extern "C" EMSCRIPTEN_KEEPALIVE int hideout_click(int x, int y) { return shown_host ? shown_host->click(x, y) : '\r'; }
+
 namespace web {
 
+uint8_t WebHost::click(int x, int y) {
+    if (!pc_) return '\r';
+    auto cell = narration::text_cell_at(pc::displayed_size(pc_->kind()), x, y);
+    uint8_t key = pointer_.click(narration::screen_rows(*pc_), cell, static_cast<uint64_t>(hideout_page_now()));
+    click_key_ = key;
+    return key;
+}
+
+std::optional<uint8_t> WebHost::walk_key(pc::Pc& pc) {
+    if (!pointer_.walking() || !pc.keyboard().buffer().empty()) return std::nullopt;
+    return pointer_.next(narration::screen_rows(pc), static_cast<uint64_t>(hideout_page_now()));
+}
+
 void WebHost::present(const pc::Pc& pc) {
+    pc_ = &pc;
+    shown_host = this;
     pc::Image image = pc::displayed_image(pc);
     size_t pixels = static_cast<size_t>(image.width) * image.height;
     rgba_.resize(pixels * 4);
@@ -44,7 +67,16 @@ void WebHost::present(const pc::Pc& pc) {
 bool WebHost::take_page_keys(pc::Pc& pc) {
     bool any = false;
     // Every key the page queued is typed now; a full buffer drops the rest.
-    for (int key; (key = hideout_page_take_key()) >= 0; any = true) pc.keyboard().push(static_cast<uint8_t>(key));
+    // A key other than the one a click gave stops the walk to its item.
+    for (int key; (key = hideout_page_take_key()) >= 0; any = true) {
+        if (click_key_ == key) click_key_.reset();
+        else pointer_.stop();
+        pc.keyboard().push(static_cast<uint8_t>(key));
+    }
+    if (auto key = walk_key(pc)) {
+        pc.keyboard().push(*key);
+        any = true;
+    }
     return any;
 }
 

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "narration/pointer_choice.h"
 #include "pc/pc.h"
 
 namespace web {
@@ -31,10 +33,21 @@ public:
     // Told the name of each file the game wrote whole.
     void on_saved(std::function<void(std::string_view name)> hook) { saved_hook_ = std::move(hook); }
 
+    // A click or a tap at pixel (x, y) of the picture, as the window takes
+    // one (narration/pointer_choice.h): the key the page is to press first;
+    // the rest of a walk to a menu's item the host types as the game goes.
+    uint8_t click(int x, int y);
+
 private:
     // Moves the page's keys into the PC's keyboard; true when there were any.
     bool take_page_keys(pc::Pc& pc);
 
+    // The next key of a walk to a clicked item, when one is due.
+    std::optional<uint8_t> walk_key(pc::Pc& pc);
+
+    const pc::Pc* pc_ = nullptr;  // whose text a click reads
+    narration::PointerChoice pointer_;
+    std::optional<uint8_t> click_key_;  // the key a click gave, not yet taken from the page
     std::function<void()> idle_hook_;
     std::function<void(std::string_view)> saved_hook_;
     std::vector<uint8_t> rgba_;

@@ -2,8 +2,8 @@
 // keyboard, in Debian's chromium, headless: the live region's new text is in
 // the accessibility tree after each key of a short game, and a key the game
 // ignores says nothing; the screen's text is there for browse mode; Speak is
-// off until turned on, and remembered; a stubbed gamepad, clicks, a
-// right-click and the wheel play; on a phone upright and on its side the
+// off until turned on, and remembered; a stubbed gamepad, clicks (on a
+// menu's item, that item), a right-click and the wheel play; on a phone upright and on its side the
 // picture and every key fit the screen, each key at least 44 CSS pixels.
 // Screenshots of the phone go into SHOTS_DIR when given.
 //
@@ -160,6 +160,17 @@ try {
     check(wheel.assertive !== right.assertive, `the wheel moves the mark: ${wheel.assertive}`);
     const chose = await after(page, () => page.mouse.click(box.x, box.y));
     check(chose.polite.some((l) => /you are in/.test(l)), "a click on the picture chooses");
+    // A click on a destination of the travel menu walks the mark there and
+    // chooses it: the next turn is in that city.
+    const destination = await page.evaluate(() => {
+      const lines = Hideout.screenLines;
+      return lines[lines.findIndex((l) => l.endsWith(", marked")) + 1];
+    });
+    const cell = await page.$eval("#screen", (e) => { const r = e.getBoundingClientRect();
+      return { x: r.x + (22 * 8 + 4) * r.width / e.width, y: r.y + (21 * 8 + 4) * r.height / e.height }; });
+    const went = await after(page, () => page.mouse.click(cell.x, cell.y));
+    check(went.polite.some((l) => l.endsWith(`you are in ${destination}`)),
+          `a click on a menu's item chooses it (${destination}): ${went.polite.slice(-3).join(" / ")}`);
     await page.close();
   }
 
