@@ -6,6 +6,7 @@
 // Run from the build folder, so that game/ holds the built pictures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -119,6 +120,26 @@ void LinesAndCircles(benchmark::State& state) {
     run(state, static_cast<pc::MachineKind>(state.range(0)), p);
 }
 
+// 2,000 short lines (1 to 8 pixels, every direction) as the game's pictures
+// hold them, each going on from where the last one ended.
+void ShortLines(benchmark::State& state) {
+    Bytes p = {0x21};
+    unsigned seed = 777;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % n);
+    };
+    point(p, 0x80, 140, 80);
+    int x = 140, y = 80;
+    for (int i = 0; i < 2000; ++i) {
+        x = std::clamp(x + next(17) - 8, 0, 279);
+        y = std::clamp(y + next(17) - 8, 0, 159);
+        point(p, 0xA0, x, y);
+    }
+    p.push_back(0x00);
+    run(state, static_cast<pc::MachineKind>(state.range(0)), p);
+}
+
 // 200 boxes of every size.
 void Boxes(benchmark::State& state) {
     Bytes p = {0x23};
@@ -220,6 +241,7 @@ BENCHMARK(WhiteGround)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 BENCHMARK(FullAreaFill)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 BENCHMARK(CombFill)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 BENCHMARK(LinesAndCircles)->Arg(cga)->Arg(pcjr)->Arg(hercules);
+BENCHMARK(ShortLines)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 BENCHMARK(Boxes)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 BENCHMARK(BrushesAndCharacters)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 BENCHMARK(StoredPictures)->Arg(cga)->Arg(pcjr)->Arg(hercules);

@@ -68,6 +68,20 @@ struct Plotter {
         if (first > last) return;
         paint_pixels(line(y), first + origin_x, last + origin_x, static_cast<uint8_t>(colour * 0x55));
     }
+    // The points of column x from row y_a to row y_b (either way round),
+    // every fourth row in turn: scan lines next to each other lie 8 KB
+    // apart, which the processor takes for one address until it has
+    // checked, so that each read would wait for the write to the row before.
+    void plot_column(int x, int y_a, int y_b) const {
+        if (x >= 280) return;
+        const int top = std::min(y_a, y_b), last = std::min(std::max(y_a, y_b), int{bottom});
+        const Column c = column(x);
+        for (int first = top; first < top + 4; ++first)
+            for (int r = first; r <= last; r += 4) {
+                uint8_t& byte = line(static_cast<uint16_t>(r))[c.byte];
+                byte = static_cast<uint8_t>((byte & c.keep) | c.set);
+            }
+    }
     uint8_t* video;
     const uint16_t* row_table;
     uint16_t row_origin, row_limit, origin_x;
@@ -93,7 +107,10 @@ void draw_line(Machine& m, uint16_t x2, uint16_t y2) {
     int major = y_major ? dy : dx;
     int minor = y_major ? dx : dy;
     int error = minor - major;
-    if (y_major) {
+    if (y_major && minor == 0) {
+        plotter.plot_column(x, y, y2);
+        y = y2;
+    } else if (y_major) {
         // Along y the column changes only now and then: its byte and bits
         // are worked out when it does.
         Plotter::Column column = plotter.column(x);

@@ -1,6 +1,8 @@
 // Points, lines, boxes and circles: the exact pixels they set and how they clip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "graphics/plotting.h"
 #include "picture_support.h"
 
@@ -54,6 +56,28 @@ TEST(PictureLine, ClipsAtTheRightEdgeAndTheWindowBottomOnly) {
     for (int i = 0; i <= 50; ++i) diagonal.insert({i, i});
     EXPECT_EQ(pixels_of(*m, 1), diagonal);
     EXPECT_EQ(m->picture.pen_x, 100);
+    EXPECT_EQ(m->picture.pen_y, 100);
+}
+
+TEST(PictureLine, AColumnSetsEveryRowBetweenItsEndsOnEveryCard) {
+    // Down, up, two rows, and from inside the picture to the last row a
+    // point may name (the window's bottom row 159 cuts it).
+    const std::pair<Point, Point> columns[] = {
+        {{279, 3}, {279, 12}}, {{7, 12}, {7, 3}}, {{0, 0}, {0, 1}}, {{9, 150}, {9, 255}}, {{140, 255}, {140, 0}}};
+    for (auto card : {pc::MachineKind::cga, pc::MachineKind::pcjr, pc::MachineKind::hercules})
+        for (auto [from, to] : columns) {
+            auto m = graphics_machine(card);
+            draw(*m, line_program(from.first, from.second, to.first, to.second));
+            std::set<Point> expected;
+            for (int y = std::min(from.second, to.second); y <= std::min(std::max(from.second, to.second), 159); ++y)
+                expected.insert({from.first, y});
+            EXPECT_EQ(pixels_of(*m, 1), expected) << int(card) << ": " << from.first << "," << from.second;
+            EXPECT_EQ(m->picture.pen_y, to.second);
+        }
+    // A column beyond the right edge sets nothing, and the pen still moves.
+    auto m = graphics_machine();
+    draw(*m, line_program(280, 0, 280, 100));
+    for (int y = 0; y <= 100; ++y) EXPECT_EQ(pixel(*m, 280, y), 0u) << y;
     EXPECT_EQ(m->picture.pen_y, 100);
 }
 
