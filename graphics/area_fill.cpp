@@ -37,7 +37,7 @@ uint64_t screen_order(uint64_t v) {
 uint64_t white_pixels(uint64_t v) { return v & (v >> 1) & low_bits; }
 
 // Pixel k of a word in screen order from its bit among white_pixels: 62-2k.
-int pixel_of_high_bit(uint64_t bits) { return (std::countl_zero(bits) - 1) / 2; }
+int pixel_of_high_bit(uint64_t bits) { return (std::countl_zero(bits) - 1) >> 1; }
 int pixel_of_low_bit(uint64_t bits) { return (62 - std::countr_zero(bits)) / 2; }
 
 // A located row of the fill. Every row address of either card lies below
@@ -50,66 +50,66 @@ struct FillRow {
 
     bool white(int p) const { return ((line[p >> 2] >> (6 - 2 * (p & 3))) & 3u) == 3u; }
 
-    // The first position in p..last whose pixel is 3 (Want true) or is not
-    // (Want false), or last + 1 when there is none.
-    template <bool Want>
-    int next(int p, int last) const {
-        // A bit for every pixel that is of the wanted kind.
-        auto wanted = [&](int at) {
-            uint64_t white = white_pixels(load_word(line + (at >> 2)));
-            return Want ? white : ~white & low_bits;
-        };
+    // The first position in p..last whose pixel is 3, or last + 1 when
+    // there is none.
+    int next_white(int p, int last) const {
+        auto white_at = [&](int at) { return white_pixels(load_word(line + (at >> 2))); };
         auto found_at = [&](int at, uint64_t bits) { return std::min(at + pixel_of_high_bit(bits), last + 1); };
-        // The word from p's byte, without the pixels of that byte left of p.
+        // The word from p's byte, without the pixels of that byte left of p;
+        // then two words a turn.
         int at = p & ~3;
-        if (uint64_t bits = screen_order(wanted(at)) & (~0ull >> (2 * (p - at)))) return found_at(at, bits);
-        // Then two words a turn: most rows are long runs of one kind. Words
-        // of white alone are told by one compare, four at once while they last.
-        at += 32;
-        if (!Want) {
-            auto white_from = [&](int at, int words) {
-                uint64_t all = ~0ull;
-                for (int k = 0; k < words; ++k) all &= load_word(line + (at >> 2) + 8 * k);
-                return all == ~0ull;
-            };
-            while (at + 96 <= last && white_from(at, 4)) at += 128;
-        }
-        for (; at <= last; at += 64) {
-            if (!Want && (load_word(line + (at >> 2)) & load_word(line + (at >> 2) + 8)) == ~0ull) continue;
-            uint64_t first = wanted(at), second = wanted(at + 32);
+        if (uint64_t bits = screen_order(white_at(at)) & (~0ull >> (2 * (p - at)))) return found_at(at, bits);
+        for (at += 32; at <= last; at += 64) {
+            uint64_t first = white_at(at), second = white_at(at + 32);
             if ((first | second) == 0) continue;
             return first ? found_at(at, screen_order(first)) : found_at(at + 32, screen_order(second));
         }
         return last + 1;
     }
 
-    // Paints left..right, a run of colour-3 pixels, with the row's bitmap,
-    // a word (32 pixels) at a time: the words at the run's ends through a
-    // mask, the whole bytes between with a few wide stores. A word may
-    // reach past the run; its bytes there are stored back as they were.
-    void paint(int left, int right) const {
+    // Paints the run of colour-3 pixels that starts at `left` and goes on
+    // through p and the colour-3 pixels after it, but not into the byte at
+    // end_byte, with the row's bitmap; returns the run's last pixel. From p
+    // on the scan paints as it goes, a word (8 bytes, 32 pixels) at a time:
+    // each word is read once and stored once, a word of white alone whole,
+    // the word where the run ends through a mask.
+    [[gnu::always_inline]] int paint_run(int left, int p, int end_byte) const {
+        uint8_t* const row = line;  // held here: a store through it might otherwise be taken to change it
+        uint8_t* const end = row + end_byte;
         const uint64_t pattern = bitmap * 0x0101010101010101ull;
-        // The word of 32 pixels from pixel `at` (a multiple of 4) with the
-        // pixels of `mask` (in screen order) painted.
-        auto painted = [&](int at, uint64_t mask) {
+        // Pixels `first` and on of a word, and those before `first`.
+        auto from = [](int first) { return ~0ull >> (2 * first); };
+        auto painted = [&](uint64_t word, uint64_t mask) {
             mask = screen_order(mask);
-            return (load_word(line + (at >> 2)) & ~mask) | (pattern & mask);
+            return (word & ~mask) | (pattern & mask);
         };
-        auto store = [&](int at, uint64_t word) { std::memcpy(line + (at >> 2), &word, 8); };
-        auto from = [](int p, int at) { return ~0ull >> (2 * (p - at)); };         // p and the pixels after it
-        auto up_to = [](int p, int at) { return ~0ull << (2 * (at + 31 - p)); };  // p and the pixels before it
-        const int first = left & ~3, last = (right & ~3) - 28;  // the first and the last word's first pixel
-        if (last <= first) {
-            store(first, painted(first, from(left, first) & up_to(right, first)));
-            return;
+        auto store = [](uint8_t* at, uint64_t word) { std::memcpy(at, &word, 8); };
+        // A bit for each pixel of the word at `at` where the run cannot go
+        // on: one that is not 3, or one in a byte at or beyond end.
+        auto ends = [&](uint64_t word, const uint8_t* at) {
+            uint64_t bits = screen_order(~white_pixels(word) & low_bits);
+            ptrdiff_t inside = end - at;
+            return inside < 8 ? bits | (~0ull >> (8 * inside) & low_bits) : bits;
+        };
+        uint8_t* at = row + (p >> 2);
+        const int word_start = p & ~3;
+        // The bytes left of p's byte first, so that no store overlaps a word
+        // still to be read.
+        if (left < word_start) paint_pixels(row, left, word_start - 1, bitmap);
+        int first = std::max(left - word_start, 0);  // the word's first pixel to paint
+        uint64_t word = load_word(at);
+        uint64_t stop = ends(word, at) & from((p & 3) + 1);
+        if (stop == 0) {
+            store(at, painted(word, from(first)));
+            first = 0;
+            for (at += 8; at + 8 <= end && load_word(at) == ~0ull; at += 8) store(at, pattern);
+            if (at >= end) return 4 * end_byte - 1;
+            word = load_word(at);
+            stop = ends(word, at);
         }
-        // Both end words are read before anything is stored: a load that
-        // overlaps part of a store still on its way waits for it. Where
-        // they overlap each other or the words between, all is run.
-        const uint64_t first_word = painted(first, from(left, first)), last_word = painted(last, up_to(right, last));
-        store(first, first_word);
-        if (last > first + 32) set_bytes(line + (first >> 2) + 8, bitmap, static_cast<size_t>((last - first - 32) >> 2));
-        store(last, last_word);
+        int reached = pixel_of_high_bit(stop);  // the word's first pixel outside the run
+        if (reached > first) store(at, painted(word, from(first) & ~from(reached)));
+        return 4 * static_cast<int>(at - row) + reached - 1;
     }
 
     // The last position in 0..p whose pixel is not 3, or -1.
@@ -151,16 +151,17 @@ private:
     struct Run {
         int left, right;
     };
+    // All inline: the fill is one function to the compiler, which can then
+    // tell that the stores to video memory leave the fill's own state alone
+    // and keep it in registers.
     [[gnu::always_inline]] Run fill_span(const FillRow& row, int p);
     // Appends an entry unless the window keeps it out; true on overflow.
-    bool queue_span(uint16_t row, int left, int right, uint8_t direction);
+    [[gnu::always_inline]] bool queue_span(uint16_t row, int left, int right, uint8_t direction);
     // The first entry behind the head, in queue order, that is a painted run
     // of row r8 looking another way than `direction` and holding c.
-    FillSpan* painted_run(uint8_t r8, uint8_t direction, int c);
-    void cancel(FillSpan& e);
-    void advance_head();
+    [[gnu::always_inline]] FillSpan* painted_run(uint8_t r8, uint8_t direction, int c);
     // Examines the entry at the head; false when the fill has to stop.
-    bool examine_head();
+    [[gnu::always_inline]] bool examine_head();
 
     const DisplayGeometry geometry_;
     uint8_t* const video_;
@@ -173,17 +174,17 @@ private:
     uint32_t work_;
     const uint8_t bitmaps_[2];  // the even and the odd scan lines'
 
-    std::array<FillSpan, fill_queue_slots> queue_{};
+    std::array<FillSpan, fill_queue_slots> queue_;  // a slot is written before it is read
     unsigned head_ = 0;
     unsigned tail_ = 0;
-    // Which slots hold entries of each row (of rows r, r + 32, r + 64 and so
-    // on: a queue seldom holds rows that far apart, and a small table is
-    // quick to clear for every fill), and which look up and down (cancelled
-    // entries are in neither): painted_run looks only at the entries of its
-    // row instead of going through the whole queue.
+    // Which slots behind the head hold entries of each row (of rows r,
+    // r + 32, r + 64 and so on: a queue seldom holds rows that far apart,
+    // and a small table is quick to clear for every fill): painted_run looks
+    // only at the entries of its row instead of going through the whole
+    // queue. The head's own entry leaves its row's slots when it is
+    // examined: it looks at another row.
     static uint32_t bucket(uint8_t row) { return row % 32u; }
     std::array<uint32_t, 32> row_slots_{};
-    std::array<uint32_t, 2> direction_slots_{};
 };
 
 inline Fill::Run Fill::fill_span(const FillRow& row, int p) {
@@ -195,13 +196,12 @@ inline Fill::Run Fill::fill_span(const FillRow& row, int p) {
     // Right: never into the next cell once the cell's byte column is at or
     // beyond window_right, so a run may end inside the first such cell.
     int last_cell = std::max(p >> 3, window_.last_cell);
-    int right = row.next<false>(p + 1, 8 * last_cell + 7) - 1;
-    row.paint(left, right);
+    int right = row.paint_run(left, p, 2 * last_cell + 2);
     work_ += 1 + cells(left, right);
     return {left, right};
 }
 
-bool Fill::queue_span(uint16_t row, int left, int right, uint8_t direction) {
+inline bool Fill::queue_span(uint16_t row, int left, int right, uint8_t direction) {
     uint8_t row8 = static_cast<uint8_t>(row);
     // Told without a branch on the direction, which has no pattern to guess.
     bool up = direction == fill_up;
@@ -209,38 +209,28 @@ bool Fill::queue_span(uint16_t row, int left, int right, uint8_t direction) {
     if (kept_out) return false;
     queue_[tail_] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right), row8, direction};
     row_slots_[bucket(row8)] |= 1u << tail_;
-    if (direction != fill_cancelled) direction_slots_[direction] |= 1u << tail_;
     tail_ = (tail_ + 1) % fill_queue_slots;
     return tail_ == head_;
 }
 
-FillSpan* Fill::painted_run(uint8_t r8, uint8_t direction, int c) {
+inline FillSpan* Fill::painted_run(uint8_t r8, uint8_t direction, int c) {
     // The candidates, turned so that the slot after the head is bit 0: the
-    // lowest bit left is then the first candidate in queue order.
+    // lowest bit left is then the first candidate in queue order. Most
+    // rows have none.
+    uint32_t candidates = row_slots_[bucket(r8)];
+    if (candidates == 0) return nullptr;
     unsigned start = (head_ + 1) % fill_queue_slots;
-    uint32_t candidates = row_slots_[bucket(r8)] & ~direction_slots_[direction] & ~(1u << head_);
     for (uint32_t turned = std::rotr(candidates, static_cast<int>(start)); turned; turned &= turned - 1) {
         FillSpan& e = queue_[(start + static_cast<unsigned>(std::countr_zero(turned))) % fill_queue_slots];
-        if (e.span_row == r8 && e.span_left <= c && c <= e.span_right) return &e;
+        // A cancelled entry differs from any direction.
+        if (e.span_row == r8 && e.span_direction != direction && e.span_left <= c && c <= e.span_right) return &e;
     }
     return nullptr;
 }
 
-void Fill::cancel(FillSpan& e) {
-    if (e.span_direction != fill_cancelled) direction_slots_[e.span_direction] &= ~(1u << (&e - queue_.data()));
-    e.span_direction = fill_cancelled;
-}
-
-void Fill::advance_head() {
-    const FillSpan& h = queue_[head_];
-    uint32_t gone = ~(1u << head_);
-    row_slots_[bucket(h.span_row)] &= gone;
-    if (h.span_direction != fill_cancelled) direction_slots_[h.span_direction] &= gone;
-    head_ = (head_ + 1) % fill_queue_slots;
-}
-
-bool Fill::examine_head() {
+inline bool Fill::examine_head() {
     const FillSpan h = queue_[head_];
+    row_slots_[bucket(h.span_row)] &= ~(1u << head_);
     if (h.span_direction == fill_cancelled) {
         work_ += 1;
         return true;
@@ -254,7 +244,7 @@ bool Fill::examine_head() {
     for (int c = h_left;;) {
         // The next pixel of colour 3 under H. Most rows under a run go on
         // with it: one look at c settles those.
-        if (!row.white(c)) c = row.next<true>(c + 1, h_right);
+        if (!row.white(c)) c = row.next_white(c + 1, h_right);
         if (c > h_right) return true;
         // A run of this row that is already painted and still waits in the
         // queue, looking the other way?
@@ -263,7 +253,7 @@ bool Fill::examine_head() {
                 if (queue_span(r, e->span_left, h_left - 2, e->span_direction)) return false;
             }
             if (e->span_right <= h_right) {
-                cancel(*e);
+                e->span_direction = fill_cancelled;
                 c = e->span_right;
             } else {
                 e->span_left = static_cast<uint16_t>(h_right + 1);
@@ -293,7 +283,7 @@ void Fill::run(uint16_t x, uint16_t y) {
     while (head_ != tail_) {
         // The queue ran full or the picture spent its fill work: stop here.
         if (work_ >= picture_fill_work_limit || !examine_head()) return;
-        advance_head();
+        head_ = (head_ + 1) % fill_queue_slots;
     }
 }
 
