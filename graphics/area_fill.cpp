@@ -102,7 +102,15 @@ struct FillRow {
         if (stop == 0) {
             store(at, painted(word, from(first)));
             first = 0;
-            for (at += 8; at + 8 <= end && load_word(at) == ~0ull; at += 8) store(at, pattern);
+            // Two words of white a turn while they last, told by one compare.
+            for (at += 8; at + 16 <= end && (load_word(at) & load_word(at + 8)) == ~0ull; at += 16) {
+                store(at, pattern);
+                store(at + 8, pattern);
+            }
+            if (at + 8 <= end && load_word(at) == ~0ull) {
+                store(at, pattern);
+                at += 8;
+            }
             if (at >= end) return 4 * end_byte - 1;
             word = load_word(at);
             stop = ends(word, at);
@@ -229,16 +237,19 @@ inline FillSpan* Fill::painted_run(uint8_t r8, uint8_t direction, int c) {
 }
 
 inline bool Fill::examine_head() {
-    const FillSpan h = queue_[head_];
-    row_slots_[bucket(h.span_row)] &= ~(1u << head_);
-    if (h.span_direction == fill_cancelled) {
+    // The head's fields one by one, as queue_span stored them: a load
+    // spanning two stores still on their way waits until they are written.
+    const FillSpan& h = queue_[head_];
+    const uint8_t h_row = h.span_row, direction = h.span_direction;
+    const int h_left = h.span_left, h_right = h.span_right;
+    row_slots_[bucket(h_row)] &= ~(1u << head_);
+    if (direction == fill_cancelled) {
         work_ += 1;
         return true;
     }
-    const int h_left = h.span_left, h_right = h.span_right;
     work_ += 1 + cells(h_left, h_right);
-    const uint8_t opposite = h.span_direction == fill_up ? fill_down : fill_up;
-    uint16_t r = static_cast<uint16_t>(h.span_row + (h.span_direction == fill_up ? -1 : 1));
+    const uint8_t opposite = direction == fill_up ? fill_down : fill_up;
+    uint16_t r = static_cast<uint16_t>(h_row + (direction == fill_up ? -1 : 1));
     uint8_t r8 = static_cast<uint8_t>(r);
     FillRow row = row_at(r);
     for (int c = h_left;;) {
@@ -248,7 +259,7 @@ inline bool Fill::examine_head() {
         if (c > h_right) return true;
         // A run of this row that is already painted and still waits in the
         // queue, looking the other way?
-        if (FillSpan* e = painted_run(r8, h.span_direction, c)) {
+        if (FillSpan* e = painted_run(r8, direction, c)) {
             if (c > e->span_left && e->span_left < h_left - 1) {
                 if (queue_span(r, e->span_left, h_left - 2, e->span_direction)) return false;
             }
@@ -261,7 +272,7 @@ inline bool Fill::examine_head() {
             }
         } else {
             Run run = fill_span(row, c);
-            if (queue_span(r, run.left, run.right, h.span_direction)) return false;
+            if (queue_span(r, run.left, run.right, direction)) return false;
             if (run.left < h_left - 1 && queue_span(r, run.left, h_left - 2, opposite)) return false;
             if (run.right > h_right + 1) return !queue_span(r, h_right + 2, run.right, opposite);
             if (run.right == h_right + 1) return true;
