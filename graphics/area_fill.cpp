@@ -46,7 +46,7 @@ int pixel_of_low_bit(uint64_t bits) { return (62 - std::countr_zero(bits)) / 2; 
 // the 64 KB segment: plain pointer arithmetic, no 16-bit wrap needed.
 struct FillRow {
     uint8_t* line;
-    uint8_t bitmap;
+    uint64_t pattern;  // the row's bitmap in every byte
 
     bool white(int p) const { return ((line[p >> 2] >> (6 - 2 * (p & 3))) & 3u) == 3u; }
 
@@ -76,7 +76,6 @@ struct FillRow {
     [[gnu::always_inline]] int paint_run(int left, int p, int end_byte) const {
         uint8_t* const row = line;  // held here: a store through it might otherwise be taken to change it
         uint8_t* const end = row + end_byte;
-        const uint64_t pattern = bitmap * 0x0101010101010101ull;
         // Pixels `first` and on of a word, and those before `first`.
         auto from = [](int first) { return ~0ull >> (2 * first); };
         auto painted = [&](uint64_t word, uint64_t mask) {
@@ -95,7 +94,7 @@ struct FillRow {
         const int word_start = p & ~3;
         // The bytes left of p's byte first, so that no store overlaps a word
         // still to be read.
-        if (left < word_start) paint_pixels(row, left, word_start - 1, bitmap);
+        if (left < word_start) paint_pixels(row, left, word_start - 1, static_cast<uint8_t>(pattern));
         int first = std::max(left - word_start, 0);  // the word's first pixel to paint
         uint64_t word = load_word(at);
         uint64_t stop = ends(word, at) & from((p & 3) + 1);
@@ -144,7 +143,8 @@ class Fill {
 public:
     Fill(const Machine& m, uint8_t* video)
         : geometry_(m.geometry), video_(video), window_(m.picture), work_(m.picture.fill_work),
-          bitmaps_{bitmap_byte(m.patterns, m.picture.even_row_bitmap), bitmap_byte(m.patterns, m.picture.odd_row_bitmap)} {}
+          patterns_{pattern_word(bitmap_byte(m.patterns, m.picture.even_row_bitmap)),
+                    pattern_word(bitmap_byte(m.patterns, m.picture.odd_row_bitmap))} {}
     void run(uint16_t x, uint16_t y);
     uint32_t work() const { return work_; }
 
@@ -154,7 +154,7 @@ private:
     // runs.
     FillRow row_at(uint16_t y) const {
         uint16_t scan_line = static_cast<uint16_t>(y + geometry_.row_origin);
-        return {video_ + geometry_.clamped_row_address(scan_line), bitmaps_[scan_line & 1]};
+        return {video_ + geometry_.clamped_row_address(scan_line), patterns_[scan_line & 1]};
     }
     struct Run {
         int left, right;
@@ -175,12 +175,23 @@ private:
     uint8_t* const video_;
     struct Window {
         explicit Window(const PictureState& s)
-            : last_cell((s.window_right + 1) / 2), top(s.window_top), bottom(s.window_bottom) {}
+            : last_cell((s.window_right + 1) / 2), bottom(s.window_bottom),
+              lowest_kept{s.window_top, 0}, kept{256u - s.window_top, s.window_bottom} {}
         int last_cell;  // runs reach no further right than this cell, unless they start beyond it
-        uint8_t top, bottom;
+        uint8_t bottom;
+        // The rows whose entries are queued, by the direction's low bit:
+        // looking up (0) from window_top on, looking down (1, and cancelled,
+        // 0xFF, with it) above window_bottom. One compare, and no branch on
+        // the direction, which has no pattern to guess.
+        unsigned lowest_kept[2], kept[2];
+        bool keeps(uint8_t row8, uint8_t direction) const {
+            unsigned d = direction & 1u;
+            return row8 - lowest_kept[d] < kept[d];
+        }
     } const window_;
     uint32_t work_;
-    const uint8_t bitmaps_[2];  // the even and the odd scan lines'
+    static uint64_t pattern_word(uint8_t bitmap) { return bitmap * 0x0101010101010101ull; }
+    const uint64_t patterns_[2];  // the even and the odd scan lines' bitmaps, in every byte
 
     std::array<FillSpan, fill_queue_slots> queue_;  // a slot is written before it is read
     unsigned head_ = 0;
@@ -211,10 +222,7 @@ inline Fill::Run Fill::fill_span(const FillRow& row, int p) {
 
 inline bool Fill::queue_span(uint16_t row, int left, int right, uint8_t direction) {
     uint8_t row8 = static_cast<uint8_t>(row);
-    // Told without a branch on the direction, which has no pattern to guess.
-    bool up = direction == fill_up;
-    bool kept_out = (up & (row8 < window_.top)) | (!up & (row8 >= window_.bottom));
-    if (kept_out) return false;
+    if (!window_.keeps(row8, direction)) return false;
     queue_[tail_] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right), row8, direction};
     row_slots_[bucket(row8)] |= 1u << tail_;
     tail_ = (tail_ + 1) % fill_queue_slots;
