@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     pc::Host* host = front_end->host();
     if (shared && !(host = shared->wrap(*front_end, host, options.headless, status))) return status;
     auto machine = std::make_unique<Machine>(in_force->settings.machine, host);
+    machine->picture_memo.enabled = !options.no_picture_memo;
     app::set_up_files(machine->pc.files(), *folders);
     machine->resident_store = {hideout_resident_store, hideout_resident_store_size};
     front_end->attach(machine->pc);

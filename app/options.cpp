@@ -104,6 +104,9 @@ std::variant<Options, int> parse_command_line(int argc, char** argv, const Envir
                    "write a line for every key the game reads: its number, its key-script word and a hash of "
                    "the picture shown then")
         ->type_name("FILE");
+    cli.add_flag("--no-picture-memo", o.no_picture_memo,
+                 "draw every picture afresh, never putting back the same drawing done before on the same screen "
+                 "(what is shown stays the same; for measuring the picture engine)");
     auto* host_opt = cli.add_option("--host", o.host_url,
                                     "open a shared game on the relay at this ws:// or wss:// address (without one, "
                                     "the settings' relay) and show its invite")

@@ -30,6 +30,7 @@ struct Options {
     std::string screen_text, screenshot, vram;  // the captures at the end of a headless run
     std::string record;
     std::string picture_log;  // --picture-log: a line for every key the game reads
+    bool no_picture_memo = false;  // --no-picture-memo: every picture drawn afresh
 
     bool host = false;        // --host: share this game through a relay,
     std::string host_url;     // the one named there (else the settings' relay)

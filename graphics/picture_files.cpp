@@ -4,7 +4,7 @@
 #include <span>
 
 #include "files/file_request.h"
-#include "graphics/picture.h"
+#include "graphics/picture_memo.h"
 #include "machine/machine.h"
 
 namespace graphics {
@@ -15,7 +15,7 @@ void draw_site_picture(Machine& m, uint8_t n) {
         p.cached_site_picture = n;
         load_site_picture(m, n);
     }
-    draw_picture(m, std::span<const uint8_t>(p.picture_buffer).first(p.site_picture_length));
+    draw_stored_picture(m, std::span<const uint8_t>(p.picture_buffer).first(p.site_picture_length));
 }
 
 void load_site_picture(Machine& m, uint8_t n) {
@@ -47,9 +47,9 @@ void load_site_picture(Machine& m, uint8_t n) {
     files::file_close(m);
 }
 
-void draw_map_picture(Machine& m) { draw_picture(m, m.pictures.map_picture); }
+void draw_map_picture(Machine& m) { draw_stored_picture(m, m.pictures.map_picture); }
 
-void draw_overlay_picture(Machine& m) { draw_picture(m, m.pictures.overlay_picture); }
+void draw_overlay_picture(Machine& m) { draw_stored_picture(m, m.pictures.overlay_picture); }
 
 void draw_map_marker(Machine& m, uint8_t pattern, uint8_t city) {
     auto& program = m.pictures.marker_program;
@@ -67,7 +67,7 @@ void draw_map_marker(Machine& m, uint8_t pattern, uint8_t city) {
         program[3] = data[part];
         program[4] = data[part + 2];
         program[5] = 0x00;
-        draw_picture(m, program);
+        draw_stored_picture(m, program);
     }
 }
 

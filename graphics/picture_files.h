@@ -1,5 +1,6 @@
 // Picture memory, the indexed site pictures of "ra" with a one-picture cache,
-// the map and overlay pictures, map markers, and the picture-area save.
+// the map and overlay pictures, map markers, and the picture-area save. They
+// draw through draw_stored_picture (graphics/picture_memo.h).
 #pragma once
 
 #include <array>

@@ -4,6 +4,7 @@
 // built-in high scores, the game's file list); the functions over them live
 // in their subsystems, and nothing is global but constant tables:
 //   graphics_records.h   geometry, the pen and window, patterns, picture memory  graphics/
+//   picture_memo_records.h  drawings of stored pictures done before               graphics/
 //   text_records.h       the console's cursor, the line buffer, message state    text/
 //   file_records.h       the one file request, the game's file list              files/
 //   game_records.h       GameState (the 484 bytes of a save), CaseData ("g0")    rules/
@@ -17,6 +18,7 @@
 #include "machine/file_records.h"
 #include "machine/game_records.h"
 #include "machine/graphics_records.h"
+#include "machine/picture_memo_records.h"
 #include "machine/rules_records.h"
 #include "machine/text_records.h"
 #include "pc/pc.h"
@@ -30,6 +32,7 @@ struct Machine {
     graphics::PatternTables patterns;
     graphics::PictureState picture;
     graphics::PictureMemory pictures;
+    graphics::PictureMemo picture_memo;
 
     text::Console console;
     text::LineBuffer line;

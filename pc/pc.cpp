@@ -134,6 +134,7 @@ uint8_t Pc::bios_read_key() {
 }
 
 void Pc::delay(unsigned units) {
+    ++delays_asked_;
     if (!host_) return;
     present_if_changed();
     keyboard_.mark_busy();

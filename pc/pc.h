@@ -149,8 +149,10 @@ public:
     // The video generation last handed to Host::present.
     uint64_t presented_generation() const { return presented_generation_; }
 
-    // The picture delay: real time passes for `units` delay units.
+    // The picture delay: real time passes for `units` delay units. Every
+    // call is counted, with a host or without.
     void delay(unsigned units);
+    uint64_t delays_asked() const { return delays_asked_; }
 
     // DOS services.
     DosFiles& files() { return files_; }
@@ -184,6 +186,7 @@ private:
 
     Keyboard keyboard_;
     uint64_t key_polls_ = 0;
+    uint64_t delays_asked_ = 0;
     uint64_t presented_generation_ = ~uint64_t{0};
     DosFiles files_;
     std::string printed_;

@@ -33,15 +33,7 @@ const pc::MachineKind cards[] = {pc::MachineKind::cga, pc::MachineKind::pcjr, pc
 // string of bytes to compare.
 std::string snapshot(const Machine& m) {
     const uint8_t* video = m.pc.video(m.geometry.video_segment);
-    std::string out(reinterpret_cast<const char*>(video), 0x10000);
-    const auto& s = m.picture;
-    for (unsigned v : {unsigned{s.pen_x}, unsigned{s.pen_y}, unsigned{s.pen_colour}, unsigned{s.text_x},
-                       unsigned{s.text_y}, unsigned{s.brush_size}, unsigned{s.picture_stop}, unsigned{s.pattern_number},
-                       unsigned{s.xor_glyphs}, unsigned{s.odd_row_bitmap}, unsigned{s.even_row_bitmap},
-                       unsigned{s.window_left}, unsigned{s.window_right}, unsigned{s.window_top},
-                       unsigned{s.window_bottom}, unsigned{s.fill_work}})
-        out += std::to_string(v) + ",";
-    return out;
+    return std::string(reinterpret_cast<const char*>(video), 0x10000) + picture_state_text(m);
 }
 
 // Where two snapshots first differ, for the failure message.

@@ -55,6 +55,18 @@ std::vector<uint8_t> picture_pixels(const Machine& m) {
 
 void draw(Machine& m, const Bytes& program) { graphics::draw_picture(m, program); }
 
+std::string picture_state_text(const Machine& m) {
+    const auto& s = m.picture;
+    std::string out;
+    for (unsigned v : {unsigned{s.pen_x}, unsigned{s.pen_y}, unsigned{s.pen_colour}, unsigned{s.text_x},
+                       unsigned{s.text_y}, unsigned{s.brush_size}, unsigned{s.picture_stop}, unsigned{s.pattern_number},
+                       unsigned{s.xor_glyphs}, unsigned{s.odd_row_bitmap}, unsigned{s.even_row_bitmap},
+                       unsigned{s.window_left}, unsigned{s.window_right}, unsigned{s.window_top},
+                       unsigned{s.window_bottom}, unsigned{s.fill_work}})
+        out += std::to_string(v) + ",";
+    return out;
+}
+
 Bytes random_program(std::mt19937& rng) {
     auto byte = [&] { return static_cast<uint8_t>(rng() & 0xFF); };
     auto below = [&](unsigned n) { return static_cast<uint8_t>(rng() % n); };

@@ -36,6 +36,9 @@ std::vector<uint8_t> picture_pixels(const Machine& m);
 
 void draw(Machine& m, const Bytes& program);
 
+// The interpreter's lasting state as text, to compare and to show.
+std::string picture_state_text(const Machine& m);
+
 // A random picture program: mostly real instructions with operands anywhere
 // in their byte range, some raw bytes, sometimes no end instruction; never
 // a delay.
