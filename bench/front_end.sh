@@ -2,8 +2,9 @@
 # Measures the front ends of a built program (default: build/hideout):
 #  - the window under Xvfb, at the mode menu: peak memory, and the processor
 #    time and wake-ups while it waits for a key, with each renderer;
-#  - the headless front end: keys a second through a long mixed game, and
-#    peak memory for a key script of about 50 MB.
+#  - the headless front end: keys a second through a long mixed game (as
+#    the program plays it, and with every picture drawn afresh), and peak
+#    memory for a key script of about 50 MB.
 # Needs Xvfb, xdotool and /usr/bin/time (scripts/setup installs them).
 # Usage: bench/front_end.sh [build-dir] [seconds-to-watch]
 set -euo pipefail
@@ -80,12 +81,22 @@ game_script() {  # $1 lines of three rounds each
 
 game_script 10000 > "$work/mixed.txt"
 keys=$(keys_in < "$work/mixed.txt")
-/usr/bin/time -f '%e %M' -o "$work/time" "$program" --headless --dir "$work/game" --keys-file "$work/mixed.txt" \
-    --screen-text "$work/end.txt"
-read -r seconds peak < "$work/time"
-awk -v k="$keys" -v s="$seconds" -v m="$peak" 'BEGIN {
-    printf "headless, a long mixed game: %d keys in %.2f s, %.0f keys a second, peak memory %.1f MB\n", k, s, k / s, m / 1024 }'
-grep -q 'you are in' "$work/end.txt" || echo "  (the game did not end on the travel screen: the script lost its way)"
+mixed_game() {  # $1 how the pictures are drawn, then options for the program
+    local how=$1
+    shift
+    /usr/bin/time -f '%e %M' -o "$work/time" "$program" --headless --dir "$work/game" --keys-file "$work/mixed.txt" \
+        --screen-text "$work/end.txt" "$@"
+    read -r seconds peak < "$work/time"
+    awk -v k="$keys" -v s="$seconds" -v m="$peak" -v how="$how" 'BEGIN {
+        printf "headless, a long mixed game%s: %d keys in %.2f s, %.0f keys a second, peak memory %.1f MB\n", how, k, s, k / s, m / 1024 }'
+    grep -q 'you are in' "$work/end.txt" || echo "  (the game did not end on the travel screen: the script lost its way)"
+}
+mixed_game ""
+# The picture engine itself, every picture drawn afresh (builds from before
+# the memo of stored pictures have no such option and always draw afresh).
+if [[ $("$program" --help 2>&1 || true) == *--no-picture-memo* ]]; then
+    mixed_game ", every picture drawn afresh (--no-picture-memo)" --no-picture-memo
+fi
 
 # About 50 MB: a short game, then a million lines of keys that the travel
 # screen passes over, with polls between them; the reader's memory must not
