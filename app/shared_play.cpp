@@ -114,7 +114,13 @@ std::unique_ptr<SharedPlay> SharedPlay::begin(Options& options, SettingsInForce&
     if (!in_force.settings.relay.empty()) default_relay = netplay::parse_relay_address(in_force.settings.relay, &why);
     // The game's data, not the player's files (a folder of one's own holds
     // both): two players' saves differ, and travel in the host's stream.
-    std::string terms = netplay::program_terms(HIDEOUT_VERSION, folders.data, files::game_data_names());
+    auto program = netplay::program_terms(HIDEOUT_VERSION, folders.data, files::game_data_names(), &why);
+    if (!program) {
+        std::cerr << "hideout: the game cannot be shared: " << why << "\n";
+        status = 1;
+        return nullptr;
+    }
+    std::string terms = *program;
     std::string name = options.player_name.empty() ? "" : " name=" + netplay::percent_encoded(options.player_name);
 
     if (options.host) {

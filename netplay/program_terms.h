@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,9 @@ namespace netplay {
 // as empty), so that two installations of other data never play one game.
 // Name the game's data only, never the player's files: those travel in the
 // stream. The browser edition gets its terms from this function too, when
-// the native build runs hideout-web-terms on the data it made.
-std::string program_terms(std::string_view version, const std::filesystem::path& data_folder,
-                          const std::vector<std::string>& data_names);
+// the native build runs hideout-web-terms on the data it made. Nothing, with
+// `why`, when the program's network module, which hashes, cannot be had.
+std::optional<std::string> program_terms(std::string_view version, const std::filesystem::path& data_folder,
+                                         const std::vector<std::string>& data_names, std::string* why);
 
 }  // namespace netplay

@@ -1,192 +1,112 @@
 #include "netplay/relay_link.h"
 
-#include <utility>  // before Asio, which needs std::exchange
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 
 namespace netplay {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-namespace ssl = asio::ssl;
-using tcp = asio::ip::tcp;
+namespace {
 
-struct RelayLink::Impl : std::enable_shared_from_this<RelayLink::Impl> {
-    asio::io_context io{1};
-    ssl::context tls{ssl::context::tls_client};
-    RelayAddress address;
-    std::string code, hello;
+namespace fs = std::filesystem;
 
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::deque<LinkEvent> inbox;
-    bool is_closed = false;
-
-    // On the link's thread only.
-    std::deque<std::pair<bool, std::string>> outbox;  // (text, bytes)
-    bool writing = false;
-    bool finishing = false;
-    beast::flat_buffer in;
-    std::unique_ptr<websocket::stream<beast::tcp_stream>> plain;
-    std::unique_ptr<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> secure;
-
-    void deliver(LinkEvent event) {
-        {
-            std::lock_guard lock(mutex);
-            if (is_closed) return;
-            if (event.kind == LinkEvent::Kind::closed) is_closed = true;
-            inbox.push_back(std::move(event));
-        }
-        arrived.notify_all();
-    }
-    void fail(const std::string& why) { deliver({LinkEvent::Kind::closed, why}); }
-
-    template <class Ws>
-    void run(Ws& ws) {
-        auto self = shared_from_this();
-        auto resolver = std::make_shared<tcp::resolver>(io);
-        resolver->async_resolve(address.host, address.port, [this, self, resolver, &ws](beast::error_code ec,
-                                                                                        tcp::resolver::results_type found) {
-            if (ec) return fail("cannot find " + address.host + ": " + ec.message());
-            beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(20));
-            beast::get_lowest_layer(ws).async_connect(found, [this, self, &ws](beast::error_code ec, tcp::endpoint) {
-                if (ec) return fail("cannot reach the relay: " + ec.message());
-                if constexpr (std::is_same_v<Ws, websocket::stream<beast::ssl_stream<beast::tcp_stream>>>) {
-                    if (!SSL_set_tlsext_host_name(ws.next_layer().native_handle(), address.host.c_str()))
-                        return fail("TLS: cannot name the host");
-                    ws.next_layer().set_verify_callback(ssl::host_name_verification(address.host));
-                    ws.next_layer().async_handshake(ssl::stream_base::client, [this, self, &ws](beast::error_code ec) {
-                        if (ec) return fail("TLS: " + ec.message());
-                        upgrade(ws);
-                    });
-                } else {
-                    upgrade(ws);
-                }
-            });
-        });
-    }
-
-    template <class Ws>
-    void upgrade(Ws& ws) {
-        auto self = shared_from_this();
-        beast::get_lowest_layer(ws).expires_never();
-        ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-        std::string host = address.host + ":" + address.port;
-        ws.async_handshake(host, address.path + code, [this, self, &ws](beast::error_code ec) {
-            if (ec) return fail("the relay did not answer as a relay: " + ec.message());
-            outbox.emplace_front(true, hello);
-            pump(ws);
-            read(ws);
-        });
-    }
-
-    template <class Ws>
-    void read(Ws& ws) {
-        auto self = shared_from_this();
-        ws.async_read(in, [this, self, &ws](beast::error_code ec, size_t) {
-            if (ec) {
-                std::string why = ws.reason().reason.empty() ? ec.message() : std::string(ws.reason().reason.data(), ws.reason().reason.size());
-                return fail(why);
-            }
-            deliver({ws.got_text() ? LinkEvent::Kind::line : LinkEvent::Kind::stream,
-                     beast::buffers_to_string(in.data())});
-            in.consume(in.size());
-            read(ws);
-        });
-    }
-
-    template <class Ws>
-    void pump(Ws& ws) {
-        if (writing) return;
-        if (outbox.empty()) {
-            if (finishing) {
-                finishing = false;
-                ws.async_close(websocket::close_code::normal,
-                               [self = shared_from_this()](beast::error_code) { self->fail("closed"); });
-            }
-            return;
-        }
-        writing = true;
-        ws.text(outbox.front().first);
-        auto self = shared_from_this();
-        ws.async_write(asio::buffer(outbox.front().second), [this, self, &ws](beast::error_code ec, size_t) {
-            writing = false;
-            outbox.pop_front();
-            if (ec) return fail("the relay's connection broke: " + ec.message());
-            pump(ws);
-        });
-    }
-
-    void post_send(bool text, std::string bytes) {
-        asio::post(io, [self = shared_from_this(), text, bytes = std::move(bytes)]() mutable {
-            self->outbox.emplace_back(text, std::move(bytes));
-            if (self->plain) self->pump(*self->plain);
-            else if (self->secure) self->pump(*self->secure);
-        });
-    }
+struct NetworkModule {
+    RelayConnectFunction* connect = nullptr;
+    Sha256Function* sha256 = nullptr;
+    std::string error;  // why it could not be had
 };
 
-RelayLink::RelayLink(RelayAddress address, std::string code, std::string hello) : impl_(std::make_shared<Impl>()) {
-    impl_->address = std::move(address);
-    impl_->code = std::move(code);
-    impl_->hello = std::move(hello);
-    if (impl_->address.tls) {
-        impl_->tls.set_default_verify_paths();
-        impl_->tls.set_verify_mode(ssl::verify_peer);
-        impl_->secure = std::make_unique<websocket::stream<beast::ssl_stream<beast::tcp_stream>>>(impl_->io, impl_->tls);
-        impl_->run(*impl_->secure);
-    } else {
-        impl_->plain = std::make_unique<websocket::stream<beast::tcp_stream>>(impl_->io);
-        impl_->run(*impl_->plain);
-    }
-    thread_ = std::thread([impl = impl_] {
-        try {
-            impl->io.run();
-        } catch (const std::exception& e) {
-            impl->fail(e.what());
+// The folder of the running program.
+fs::path program_folder() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self.parent_path();
+}
+
+const NetworkModule& network_module() {
+    static const NetworkModule module = [] {
+        NetworkModule m;
+        fs::path folder = program_folder();
+        std::string tried;
+        void* handle = nullptr;
+        // Beside the program (the build tree), then where the installation
+        // puts it from the program's folder, so that a moved one works.
+        for (const fs::path& candidate : {folder / "hideout-network.so", folder / HIDEOUT_INSTALLED_NETWORK}) {
+            std::error_code ec;
+            if (folder.empty() || !fs::is_regular_file(candidate, ec)) continue;
+            handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (handle) break;
+            const char* why = ::dlerror();
+            tried = why ? why : candidate.string();
         }
-    });
+        if (!handle) {
+            m.error = tried.empty() ? "the program's network module is missing (" +
+                                          (folder / HIDEOUT_INSTALLED_NETWORK).lexically_normal().string() + ")"
+                                    : "the program's network module cannot be loaded: " + tried;
+            return m;
+        }
+        auto* version = reinterpret_cast<NetworkVersionFunction*>(::dlsym(handle, "hideout_network_version"));
+        m.connect = reinterpret_cast<RelayConnectFunction*>(::dlsym(handle, "hideout_relay_connect"));
+        m.sha256 = reinterpret_cast<Sha256Function*>(::dlsym(handle, "hideout_sha256"));
+        if (!version || !m.connect || !m.sha256 || std::string(version()) != HIDEOUT_VERSION) {
+            m = NetworkModule{};
+            m.error = "the program's network module (hideout-network.so) is not of this program's version";
+        }
+        return m;
+    }();
+    return module;
 }
 
-RelayLink::~RelayLink() {
-    impl_->io.stop();
-    if (thread_.joinable()) thread_.join();
+// A link that never was, for want of the module: closed from the start.
+class NoConnection : public RelayConnection {
+public:
+    explicit NoConnection(std::string why) : why_(std::move(why)) {}
+    void send_text(std::string) override {}
+    void send_binary(std::string) override {}
+    std::vector<LinkEvent> take() override {
+        std::vector<LinkEvent> out;
+        if (!told_) out.push_back({LinkEvent::Kind::closed, why_});
+        told_ = true;
+        return out;
+    }
+    void wait(std::chrono::milliseconds) override {}
+    bool closed() const override { return true; }
+    void finish(std::chrono::milliseconds) override {}
+
+private:
+    std::string why_;
+    bool told_ = false;
+};
+
+}  // namespace
+
+std::optional<std::array<unsigned char, 32>> sha256(std::string_view bytes, std::string* why) {
+    const auto& module = network_module();
+    if (!module.sha256) {
+        if (why) *why = module.error;
+        return std::nullopt;
+    }
+    std::array<unsigned char, 32> digest{};
+    module.sha256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data());
+    return digest;
 }
 
-void RelayLink::send_text(std::string text) { impl_->post_send(true, std::move(text)); }
-void RelayLink::send_binary(std::string bytes) { impl_->post_send(false, std::move(bytes)); }
-
-std::vector<LinkEvent> RelayLink::take() {
-    std::lock_guard lock(impl_->mutex);
-    std::vector<LinkEvent> out(std::make_move_iterator(impl_->inbox.begin()), std::make_move_iterator(impl_->inbox.end()));
-    impl_->inbox.clear();
-    return out;
+RelayLink::RelayLink(RelayAddress address, std::string code, std::string hello) {
+    const auto& module = network_module();
+    if (module.connect) connection_.reset(module.connect(address, code, hello));
+    if (!connection_) connection_ = std::make_unique<NoConnection>(module.error);
 }
 
-void RelayLink::wait(std::chrono::milliseconds limit) {
-    std::unique_lock lock(impl_->mutex);
-    impl_->arrived.wait_for(lock, limit, [&] { return !impl_->inbox.empty(); });
-}
+RelayLink::~RelayLink() = default;
 
-void RelayLink::finish(std::chrono::milliseconds limit) {
-    asio::post(impl_->io, [self = impl_] {
-        self->finishing = true;
-        if (self->plain) self->pump(*self->plain);
-        else if (self->secure) self->pump(*self->secure);
-    });
-    std::unique_lock lock(impl_->mutex);
-    impl_->arrived.wait_for(lock, limit, [&] { return impl_->is_closed; });
-}
-
-bool RelayLink::closed() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->is_closed;
-}
+void RelayLink::send_text(std::string text) { connection_->send_text(std::move(text)); }
+void RelayLink::send_binary(std::string bytes) { connection_->send_binary(std::move(bytes)); }
+std::vector<LinkEvent> RelayLink::take() { return connection_->take(); }
+void RelayLink::wait(std::chrono::milliseconds limit) { connection_->wait(limit); }
+bool RelayLink::closed() const { return connection_->closed(); }
+void RelayLink::finish(std::chrono::milliseconds limit) { connection_->finish(limit); }
 
 }  // namespace netplay

@@ -141,6 +141,12 @@ mkdir -p "$root/bare"
 cp "$root/moved/$bindir/hideout" "$root/bare/"
 out=$(play env HIDEOUT_DATA="$root/moved/share/hideout" "$root/bare/hideout" --print-config)
 grep -qF "# data folder: $root/moved/share/hideout" <<<"$out" || fail "HIDEOUT_DATA was not used: $out"
+# A shared game loads the program's network module from the installation,
+# moved or not: here it gets as far as the relay, which is not there.
+out=$(play "$root/moved/$bindir/hideout" --headless --keys '' --host ws://127.0.0.1:1/ 2>&1)
+grep -q "cannot reach the relay" <<<"$out" || fail "the moved installation's shared game: $out"
+out=$(play env HIDEOUT_DATA="$root/moved/share/hideout" "$root/bare/hideout" --headless --keys '' --host ws://127.0.0.1:1/ 2>&1)
+grep -q "network module is missing" <<<"$out" || fail "a program without its network module: $out"
 out=$(play "$root/bare/hideout" --headless --keys '' 2>&1)
 rc=$?
 [ $rc = 2 ] || fail "no data gave status $rc"

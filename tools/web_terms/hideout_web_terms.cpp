@@ -43,7 +43,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: hideout-web-terms DATA_DIR HEADER\n";
         return 2;
     }
-    std::string terms = netplay::program_terms(HIDEOUT_VERSION, argv[1], files::game_data_names());
+    std::string why;
+    auto terms = netplay::program_terms(HIDEOUT_VERSION, argv[1], files::game_data_names(), &why);
+    if (!terms) {
+        std::cerr << "hideout-web-terms: " << why << "\n";
+        return 1;
+    }
     return write_if_changed(argv[2], "// Made by hideout-web-terms from the game's data.\n"
-                                     "#define HIDEOUT_PROGRAM_TERMS \"" + terms + "\"\n") ? 0 : 1;
+                                     "#define HIDEOUT_PROGRAM_TERMS \"" + *terms + "\"\n") ? 0 : 1;
 }
