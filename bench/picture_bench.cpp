@@ -83,8 +83,8 @@ void FullAreaFill(benchmark::State& state) {
     run(state, static_cast<pc::MachineKind>(state.range(0)), p);
 }
 
-// The comb: 40 teeth, and a fill that runs its queue full.
-void CombFill(benchmark::State& state) {
+// The comb: 40 teeth on a white ground, and a fill that runs its queue full.
+Bytes comb_outlines() {
     Bytes p = white_ground;
     p.push_back(0x21);
     for (int x = 10; x <= 244; x += 6) {
@@ -93,10 +93,38 @@ void CombFill(benchmark::State& state) {
     }
     point(p, 0x80, 5, 150);
     point(p, 0xA0, 260, 150);
-    p.insert(p.end(), {0x60, 80});
+    return p;
+}
+
+Bytes comb_fill() {
+    Bytes p = {0x60, 80};
     point(p, 0xE0, 12, 100);
+    return p;
+}
+
+void CombFill(benchmark::State& state) {
+    Bytes p = comb_outlines(), fill = comb_fill();
+    p.insert(p.end(), fill.begin(), fill.end());
     p.push_back(0x00);
     run(state, static_cast<pc::MachineKind>(state.range(0)), p);
+}
+
+// The comb's fill alone: the comb is drawn once and its video memory put
+// back by a copy before every fill (the copy costs about the memset).
+void CombFillAlone(benchmark::State& state) {
+    Machine& m = machine(static_cast<pc::MachineKind>(state.range(0)));
+    Bytes outlines = comb_outlines(), fill = comb_fill();
+    outlines.push_back(0x00);
+    fill.push_back(0x00);
+    graphics::draw_picture(m, outlines);
+    uint8_t* video = m.pc.video(m.geometry.video_segment);
+    const Bytes comb(video, video + (m.geometry.video_segment == pc::Pc::hercules_segment ? pc::Pc::hercules_bytes
+                                                                                            : pc::Pc::colour_bytes));
+    for (auto _ : state) {
+        std::memcpy(video, comb.data(), comb.size());
+        graphics::draw_picture(m, fill);
+        benchmark::DoNotOptimize(video[100]);
+    }
 }
 
 // 300 lines across the picture and 60 circles.
@@ -240,6 +268,7 @@ BENCHMARK(MemsetPictureArea);
 BENCHMARK(WhiteGround)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 BENCHMARK(FullAreaFill)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 BENCHMARK(CombFill)->Arg(cga)->Arg(pcjr)->Arg(hercules);
+BENCHMARK(CombFillAlone)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 BENCHMARK(LinesAndCircles)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 BENCHMARK(ShortLines)->Arg(cga)->Arg(pcjr)->Arg(hercules);
 BENCHMARK(Boxes)->Arg(cga)->Arg(pcjr)->Arg(hercules);

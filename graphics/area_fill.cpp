@@ -41,9 +41,10 @@ int pixel_of_high_bit(uint64_t bits) { return (std::countl_zero(bits) - 1) >> 1;
 int pixel_of_low_bit(uint64_t bits) { return (62 - std::countr_zero(bits)) / 2; }
 
 // A located row of the fill. Every row address of either card lies below
-// 0x7F00 and every position a fill reaches below 600 (picture x up to 511),
-// so the row and the 24 bytes a scan loads past a position all lie inside
-// the 64 KB segment: plain pointer arithmetic, no 16-bit wrap needed.
+// 0x7F00 and every position a fill reaches below 1100 (picture x up to 511,
+// a run's end no further than the cell after window_right), so the row and
+// the 16 bytes a scan loads past a position all lie inside the 64 KB
+// segment: plain pointer arithmetic, no 16-bit wrap needed.
 struct FillRow {
     uint8_t* line;
     uint64_t pattern;  // the row's bitmap in every byte
