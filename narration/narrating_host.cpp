@@ -12,10 +12,7 @@ void NarratingHost::present(const pc::Pc& pc) {
 void NarratingHost::catch_up(const pc::Pc& pc) {
     if (!owed_ || !pc.keyboard().buffer().empty()) return;
     owed_ = false;
-    for (const auto& u : narrator_.look(pc)) {
-        if (u.interrupt) voice_.stop();
-        voice_.say(u);
-    }
+    for (const auto& u : narrator_.look(pc)) voice_.say(u);
     if (voice_.keeps_screen()) voice_.screen(narrator_.whole_screen(pc));
 }
 

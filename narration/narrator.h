@@ -32,7 +32,7 @@ namespace narration {
 
 struct Utterance {
     std::string text;
-    bool interrupt = false;  // stop what is being said and say this at once
+    bool interrupt = false;  // cut off what is being said (see Voice::say) and say this at once
 
     bool operator==(const Utterance&) const = default;
 };

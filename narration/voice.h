@@ -13,6 +13,9 @@ namespace narration {
 class Voice {
 public:
     virtual ~Voice() = default;
+    // An interrupting utterance (the mark's step) cuts off what is being
+    // said; a voice that can tell when a line ends lets a step being said
+    // end whole and says the newest step that came meanwhile after it.
     virtual void say(const Utterance& utterance) = 0;
     // Stops what is being said and drops what waits to be said.
     virtual void stop() {}

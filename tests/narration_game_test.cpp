@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game_script.h"
+#include "host/speech_voice.h"
 #include "narration/narrating_host.h"
 #include "pc/pc.h"
 #include "rules/noted_drawing.h"
@@ -214,10 +215,15 @@ TEST(NarratedGame, SaysTheMapsMarkersAndTheGlassAtAFind) {
 }
 
 // A stand-in for speech-dispatcher: answers the protocol on a Unix socket
-// and keeps every SPEAK's text and every CANCEL, in order.
+// and keeps every SPEAK's text and every CANCEL, in order. Each message is
+// said at once and its end told (to a client that asked to be told) before
+// the reply that queues it, so that nothing waits on the time it takes, or
+// it takes forever: then none ends unless the test says so.
 class FakeSpeechDispatcher {
 public:
-    explicit FakeSpeechDispatcher(const std::filesystem::path& socket_path) {
+    enum class Speaking { at_once, forever };
+    explicit FakeSpeechDispatcher(const std::filesystem::path& socket_path, Speaking speaking = Speaking::at_once)
+        : speaking_(speaking) {
         listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -239,24 +245,40 @@ public:
         return events_;
     }
 
-private:
     void serve() {
         while (!stopping_) {
             int client = ::accept(listener_, nullptr, nullptr);
             if (client < 0) return;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                client_ = client;
+            }
             converse(client);
+            std::lock_guard<std::mutex> lock(mutex_);
+            client_ = -1;
             ::close(client);
         }
     }
-    void answer(int client, const std::string& text) {
+    // Tells the client the last message it sent has ended (when it asked
+    // to be told), as the service does when a message has been said.
+    void end_last() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (client_ >= 0 && tell_ends_) write_line(client_, "702-" + std::to_string(message_) + "\r\n702-1\r\n702 END");
+    }
+
+private:
+    void write_line(int client, const std::string& text) {
         std::string out = text + "\r\n";
         (void)!::write(client, out.data(), out.size());
+    }
+    void answer(int client, const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        write_line(client, text);
     }
     void converse(int client) {
         std::string buffer;
         bool in_text = false;
         std::string text;
-        unsigned message = 0;
         char chunk[4096];
         for (;;) {
             ssize_t n = ::read(client, chunk, sizeof chunk);
@@ -271,7 +293,15 @@ private:
                         in_text = false;
                         record(text);
                         text.clear();
-                        answer(client, "225-" + std::to_string(++message) + "\r\n225 OK MESSAGE QUEUED");
+                        unsigned id;
+                        {
+                            std::lock_guard<std::mutex> lock(mutex_);
+                            id = ++message_;
+                        }
+                        // Said at once: told ended even before the reply,
+                        // so that the client knows it by the time it goes on.
+                        if (speaking_ == Speaking::at_once) end_last();
+                        answer(client, "225-" + std::to_string(id) + "\r\n225 OK MESSAGE QUEUED");
                     } else {
                         if (!text.empty()) text += '\n';
                         text += line.rfind("..", 0) == 0 ? line.substr(1) : line;
@@ -289,6 +319,12 @@ private:
                 } else if (command == "QUIT") {
                     answer(client, "231 HAPPY HACKING");
                     return;
+                } else if (command == "SET" && line.find("NOTIFICATION") != std::string::npos) {
+                    if (line.find("END on") != std::string::npos || line.find("end on") != std::string::npos) {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        tell_ends_ = true;
+                    }
+                    answer(client, "219 OK NOTIFICATION SET");
                 } else if (command == "SET" && line.find("CLIENT_NAME") != std::string::npos) {
                     answer(client, "208 OK CLIENT NAME SET");
                 } else {
@@ -302,6 +338,10 @@ private:
         events_.push_back(event);
     }
 
+    Speaking speaking_;
+    int client_ = -1;         // the client connected now
+    unsigned message_ = 0;    // the id of its last message
+    bool tell_ends_ = false;  // it asked to be told of ends
     int listener_ = -1;
     std::thread thread_;
     std::atomic<bool> stopping_ = false;
@@ -358,6 +398,46 @@ TEST_F(SpeechGame, ASpaceOnTheTravelMenuSpeaksTheNewDestinationFirst) {
     ASSERT_NE(cancel, events.rend());
     EXPECT_EQ(std::vector<std::string>(cancel.base() - 1, events.end()),
               (std::vector<std::string>{"[CANCEL]", destination, destination + " marked as the next stop"}));
+}
+
+TEST_F(SpeechGame, WalkingAMenuFastLetsTheItemBeingSaidEndAndThenSaysWhereTheMarkStopped) {
+    // Four quick steps down the list of cities while the first is still
+    // being said: it is not cut off, the two between are never said, and the
+    // last is said after it.
+    std::string keys = "{enter}1{enter}Ann{enter}{space}{space}{space}{space}";
+    std::vector<std::string> events;
+    {
+        FakeSpeechDispatcher service(socket, FakeSpeechDispatcher::Speaking::forever);
+        GameRun run = run_game(folder, keys, "--narrate speech");
+        ASSERT_EQ(run.status, 0) << run.output;
+        events = service.events();
+    }
+    auto cancel = std::find(events.rbegin(), events.rend(), "[CANCEL]");
+    ASSERT_NE(cancel, events.rend());
+    // The test world's list begins Amber, Brisk, Cobalt, Dunmore, Elmwood.
+    EXPECT_EQ(std::vector<std::string>(cancel.base(), events.end()), (std::vector<std::string>{"Brisk", "Elmwood"}));
+}
+
+TEST_F(SpeechGame, AStepHeldBackIsSaidWhenTheStepBeingSaidEnds) {
+    FakeSpeechDispatcher service(socket, FakeSpeechDispatcher::Speaking::forever);
+    host::SpeechVoice voice;
+    ASSERT_TRUE(voice.connected());
+    voice.say({"Brisk", true});
+    voice.say({"Cobalt", true});
+    voice.say({"Dunmore", true});
+    voice.say({"Dunmore marked as the next stop", false});
+    auto spoken = [&] {
+        std::vector<std::string> out = service.events();
+        out.erase(out.begin(), std::find(out.begin(), out.end(), "[CANCEL]"));
+        return out;
+    };
+    EXPECT_EQ(spoken(), (std::vector<std::string>{"[CANCEL]", "Brisk"}));
+    service.end_last();
+    // The voice's own thread says the step that waited, and what came after it.
+    const std::vector<std::string> all{"[CANCEL]", "Brisk", "[CANCEL]", "Dunmore", "Dunmore marked as the next stop"};
+    for (int tries = 0; tries < 200 && spoken() != all; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(spoken(), all);
 }
 
 TEST_F(SpeechGame, WithoutSpeechDispatcherOneLineSaysSoAndTheGamePlaysOn) {

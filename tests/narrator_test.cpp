@@ -292,7 +292,7 @@ struct NoKeys : pc::Host {
     std::vector<std::string> files;
 };
 
-TEST(NarratingHost, SpeaksAtEachPictureAndStopsBeforeAnInterruption) {
+TEST(NarratingHost, SpeaksAtEachPictureAndHandsOnAnInterruption) {
     NoKeys keys;
     RecordingVoice voice;
     narration::NarratingHost host(keys, voice);
@@ -309,8 +309,10 @@ TEST(NarratingHost, SpeaksAtEachPictureAndStopsBeforeAnInterruption) {
     m.pc.bios_key_waiting();
     EXPECT_EQ(voice.shown, (std::vector<Utterance>{{"North", true}, {"South, marked", false}}));
     host.read_screen();
-    EXPECT_EQ(voice.said, (std::vector<std::string>{"North, marked", "South", "[stop]", "!South", "[stop]",
-                                                    "!North", "South, marked"}));
+    // The mark's step is handed on as an interruption, for the voice to cut
+    // off what it says as it can; reading the screen again stops it first.
+    EXPECT_EQ(voice.said, (std::vector<std::string>{"North, marked", "South", "!South", "[stop]", "!North",
+                                                    "South, marked"}));
     // Keys typed ahead: what they change is said once the game has read them.
     voice.said.clear();
     m.pc.keyboard().push(' ');

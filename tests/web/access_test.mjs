@@ -107,8 +107,12 @@ try {
   {
     const stub = () => {
       window.__spoken = [];
+      window.__utterances = [];
+      // A voice that says each line until told it has ended.
+      window.__end = () => window.__utterances.at(-1).dispatchEvent(new Event("end"));
       Object.defineProperty(window, "speechSynthesis", { value: {
-        speak(u) { window.__spoken.push(u.text); }, cancel() { window.__spoken.push("[cancel]"); } } });
+        speak(u) { window.__spoken.push(u.text); window.__utterances.push(u); },
+        cancel() { window.__spoken.push("[cancel]"); } } });
     };
     const page = await newPage(stub);
     await page.goto(`${site.origin}/index.html`);
@@ -122,6 +126,20 @@ try {
     check(spoken.some((t) => /name/i.test(t)), `with Speak on the browser's voice says the lines: ${spoken.join(" | ")}`);
     await page.keyboard.press("F3");
     check((await page.evaluate(() => window.__spoken.at(-1))) === "[cancel]", "F3 stops the speech");
+    // Walking a menu while its first step is still being said: that step
+    // ends whole, and then the last one is said; the one between never.
+    await after(page, () => page.keyboard.press("A"));
+    await after(page, () => page.keyboard.press("Enter"));
+    const steps = [];
+    for (let i = 0; i < 3; i++) steps.push((await after(page, () => page.keyboard.press(" "))).assertive);
+    const sinceCancel = () => page.evaluate(() => window.__spoken.slice(window.__spoken.lastIndexOf("[cancel]")));
+    const walking = await sinceCancel();
+    check(JSON.stringify(walking) === JSON.stringify(["[cancel]", steps[0]]),
+          `a step does not cut off the step being said: ${walking.join(" | ")}`);
+    await page.evaluate(() => window.__end());
+    const walked = await sinceCancel();
+    check(JSON.stringify(walked) === JSON.stringify(["[cancel]", steps[2]]),
+          `and the last step is said when it ends: ${walked.join(" | ")}`);
     await page.reload();
     await page.waitForFunction(titled, { timeout: 60000 });
     check(await page.$eval("#speak", (e) => e.checked), "Speak stays on after a reload");
