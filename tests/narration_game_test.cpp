@@ -103,34 +103,6 @@ struct CheckingVoice : narration::Voice {
     }
 };
 
-TEST(NarratedGame, WhatIsSaidIsTheScreensTextAtEveryStep) {
-    GameFolder folder;
-    TestMachine t(solo_game(folder));
-    t.m().pc.files().set_folder(folder.path());
-    t.m().resident_store = test_world().resident;
-    CheckingVoice voice;
-    voice.pc = &t.m().pc;
-    narration::NarratingHost narrating(t.host, voice);
-    t.m().pc.set_host(&narrating);
-    narrating.attach(t.m().pc);
-    try {
-        startup::run_program(t.m());
-    } catch (const pc::ProgramExit&) {
-    }
-    EXPECT_GT(voice.checked, 40u);
-    auto said = [&](const std::string& text) {
-        for (const auto& s : voice.said)
-            if (s.find(text) != std::string::npos) return true;
-        return false;
-    };
-    EXPECT_TRUE(said("You found the villain!")) << [&] {
-        std::string all;
-        for (const auto& s : voice.said) all += s + "\n";
-        return all;
-    }();
-    EXPECT_TRUE(said("Picture"));
-}
-
 // Runs a game of the test world on `keys` and keeps what the narrator said.
 struct NarratedRun {
     explicit NarratedRun(const std::string& keys) : t(keys) {
@@ -161,6 +133,19 @@ struct NarratedRun {
     TestMachine t;
     CheckingVoice voice;
 };
+
+TEST(NarratedGame, WhatIsSaidIsTheScreensTextAtEveryStep) {
+    GameFolder folder;
+    NarratedRun run(solo_game(folder));
+    EXPECT_GT(run.voice.checked, 40u);
+    auto said = [&](const std::string& text) {
+        for (const auto& s : run.voice.said)
+            if (s.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(said("You found the villain!")) << run.all();
+    EXPECT_TRUE(said("Picture"));
+}
 
 TEST(NarratedGame, SaysTheMapsMarkersAndTheGlassAtAFind) {
     // A start city with a find at one of its sites.
