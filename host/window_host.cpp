@@ -94,6 +94,7 @@ std::vector<uint8_t> stretched(int width, int height, const std::vector<uint8_t>
 WindowHost::WindowHost(WindowOptions options) : options_(std::move(options)) {}
 
 WindowHost::~WindowHost() {
+    device_watch_.reset();  // its thread pushes SDL events
     for (auto& [id, pad] : controllers_) SDL_GameControllerClose(pad);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -124,8 +125,26 @@ bool WindowHost::open(pc::MachineKind kind) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return refuse(SDL_GetError());
     // Game controllers, plugged in now or later: each comes as an event.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    // SDL reads them and looks for new ones only when tend() asks, so that
+    // it does not wake a waiting window every few seconds to look.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "hideout: no game controllers: %s\n", SDL_GetError());
+    } else {
+        controllers_started_ = true;
+        devices_changed_event_ = SDL_RegisterEvents(1);
+        if (devices_changed_event_ != static_cast<uint32_t>(-1)) {
+            uint32_t type = devices_changed_event_;
+            device_watch_ = std::make_unique<DeviceWatch>(DeviceWatch::controller_folders(), [type] {
+                SDL_Event e{};
+                e.type = type;
+                SDL_PushEvent(&e);
+            });
+        }
+        // Without a watch, the window looks now and then, as SDL would.
+        if (!device_watch_ || !device_watch_->watching()) devices_changed_event_ = 0;
+        SDL_GameControllerUpdate();  // those plugged in already
+    }
     sdl_started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (is_stand_in_driver(driver) && !driver_asked_for(driver))
@@ -318,6 +337,13 @@ bool WindowHost::take_screenshot() {
 }
 
 void WindowHost::handle(const SDL_Event& e) {
+    if (devices_changed_event_ && e.type == devices_changed_event_) {
+        // A device node came, went or changed: look for controllers now and
+        // a while yet (tend()).
+        devices_changed_ms_ = std::max<uint64_t>(now_ms(), 1);
+        SDL_GameControllerUpdate();
+        return;
+    }
     bool gave_key = false;
     switch (e.type) {
     case SDL_QUIT: throw pc::ProgramExit{0};
@@ -528,8 +554,12 @@ void WindowHost::push_key(uint8_t key) {
 
 // Events, the picture when it is due, and the end of a notice.
 void WindowHost::tend() {
-    pump_events();
     uint64_t now = now_ms();
+    // The open controllers' buttons, and a device plugged in meanwhile.
+    WindowWake due = wake();
+    if (controllers_started_ && (due.controllers_open || looking_for_devices(due, now))) SDL_GameControllerUpdate();
+    pump_events();
+    now = now_ms();
     if (!notice_.empty() && now >= notice_until_ms_) {
         notice_.clear();
         update_title();
@@ -542,18 +572,22 @@ void WindowHost::tend() {
     walk_mark();
 }
 
-uint64_t WindowHost::next_deadline() const {
-    uint64_t deadline = UINT64_MAX;
-    if (picture_stale_) deadline = last_draw_ms_ + frame_ms;
-    if (!notice_.empty()) deadline = std::min(deadline, notice_until_ms_);
-    if (overlay_until_ms_) deadline = std::min(deadline, overlay_until_ms_);
-    if (pointer_.walking()) deadline = std::min(deadline, now_ms() + walk_check_ms);
-    return deadline;
+WindowWake WindowHost::wake() const {
+    WindowWake wake;
+    wake.picture_stale = picture_stale_;
+    wake.last_draw_ms = last_draw_ms_;
+    wake.notice_until_ms = notice_.empty() ? 0 : notice_until_ms_;
+    wake.overlay_until_ms = overlay_until_ms_;
+    wake.walking = pointer_.walking();
+    wake.controllers_open = !controllers_.empty();
+    wake.devices_watched = devices_changed_event_ != 0 || !controllers_started_;
+    wake.devices_changed_ms = devices_changed_ms_;
+    return wake;
 }
 
 void WindowHost::wait_for_events(uint64_t limit_ms) {
     uint64_t now = now_ms();
-    uint64_t deadline = std::min(next_deadline(), now + limit_ms);
+    uint64_t deadline = std::min(next_wake_ms(wake(), now), now + limit_ms);
     int timeout = deadline <= now ? 0 : static_cast<int>(std::min<uint64_t>(deadline - now, 60'000));
     SDL_Event e;
     if (timeout > 0 ? SDL_WaitEventTimeout(&e, timeout) : SDL_PollEvent(&e)) handle(e);

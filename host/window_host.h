@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <string_view>
 #include <vector>
 
+#include "host/device_watch.h"
 #include "host/help_overlay.h"
 #include "host/window_keys.h"
 #include "host/window_layout.h"
+#include "host/window_wake.h"
 #include "narration/pointer_choice.h"
 #include "pc/pc.h"
 
@@ -126,7 +129,7 @@ public:
     bool take_screenshot();
 
     // The shortest time between two refreshes of the window.
-    static constexpr unsigned frame_ms = 16;
+    static constexpr unsigned frame_ms = window_frame_ms;
     // How long a notice stays in the title.
     static constexpr unsigned notice_ms = 4000;
     // How long a notice lies over the picture.
@@ -144,7 +147,8 @@ private:
     // Sleeps until an event or the next moment the window must act, at most
     // `limit_ms`; handles the events that came.
     void wait_for_events(uint64_t limit_ms);
-    uint64_t next_deadline() const;
+    // What may fall due now (host/window_wake.h).
+    WindowWake wake() const;
     void tend();
     // The keyboard of the PC the window serves right now.
     pc::Keyboard* keyboard_ = nullptr;
@@ -158,7 +162,6 @@ private:
     narration::PointerChoice pointer_;
     // The walk's next key, once the game has read the last.
     void walk_mark();
-    static constexpr unsigned walk_check_ms = 5;
     std::optional<std::pair<unsigned, unsigned>> pointed_;  // the cell the pointer was last over
     void draw();
     void toggle_fullscreen();
@@ -208,6 +211,13 @@ private:
     void command(WindowCommand command);
     // Game controllers plugged in, by their joystick instance id.
     std::vector<std::pair<int32_t, SDL_GameController*>> controllers_;
+    // SDL reads the controllers and looks for new ones only when asked
+    // (tend() asks): the window sleeps until a device node changes (the
+    // watch's event, 0 without a watch), then looks a while.
+    std::unique_ptr<DeviceWatch> device_watch_;
+    bool controllers_started_ = false;  // SDL's controller subsystem runs
+    uint32_t devices_changed_event_ = 0;
+    uint64_t devices_changed_ms_ = 0;
     ScreenshotNames last_screenshot_;
 };
 
