@@ -6,19 +6,6 @@
 
 namespace pc {
 
-void TextCells::put(unsigned row, unsigned column, uint8_t code, uint16_t segment,
-                    std::span<const uint16_t, cell_lines> line_offsets, std::span<const uint8_t, 2 * cell_lines> bytes) {
-    if (row >= rows || column >= columns) return;
-    Cell& cell = cells_[row * columns + column];
-    cell.code = code;
-    cell.segment = segment;
-    // The bytes as the console stored them, not read back from memory: every
-    // character the game prints comes through here.
-    std::copy(line_offsets.begin(), line_offsets.end(), cell.offsets.begin());
-    std::copy(bytes.begin(), bytes.end(), cell.bytes.begin());
-    ++generations_[row];
-}
-
 char TextCells::at(const Pc& pc, unsigned row, unsigned column) const {
     if (row >= rows || column >= columns) return ' ';
     const Cell& cell = cells_[row * columns + column];

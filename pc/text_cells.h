@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -26,8 +27,18 @@ public:
     // `line_offsets` (the offsets of its eight lines in the `segment`, the
     // cell's column included), where memory holds them now; it calls this
     // after the store. Cells outside the grid are ignored.
+    // Inline: every character the game prints comes through here.
     void put(unsigned row, unsigned column, uint8_t code, uint16_t segment,
-             std::span<const uint16_t, cell_lines> line_offsets, std::span<const uint8_t, 2 * cell_lines> bytes);
+             std::span<const uint16_t, cell_lines> line_offsets, std::span<const uint8_t, 2 * cell_lines> bytes) {
+        if (row >= rows || column >= columns) return;
+        Cell& cell = cells_[row * columns + column];
+        cell.code = code;
+        cell.segment = segment;
+        // The bytes as the console stored them, not read back from memory.
+        std::memcpy(cell.offsets.data(), line_offsets.data(), sizeof cell.offsets);
+        std::memcpy(cell.bytes.data(), bytes.data(), sizeof cell.bytes);
+        ++generations_[row];
+    }
 
     // The character in a cell as the screen shows it now: the printable code
     // that was put there while its bytes are unchanged, else a space.

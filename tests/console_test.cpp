@@ -145,6 +145,38 @@ TEST_P(ConsoleTest, TheTextCellsHoldWhatTheConsoleDrewUntilSomethingDrawsOverIt)
     EXPECT_EQ(cells.at(m.pc, 99, 0), ' ') << "cells outside the grid read empty";
 }
 
+TEST_P(ConsoleTest, ARunOfCodesLeavesWhatTheSameCodesOneByOneLeave) {
+    struct Case {
+        uint8_t row, column;
+        std::string codes;
+    };
+    const Case cases[] = {
+        {3, 30, "Wraps past the end\rand breaks"},
+        {0, 0, "\x08\x7F" "ab\x08\x08\x08" "c"},          // backing up stops at the top left
+        {21, 0, "\x08" "x\x8D" "y\xFF" "z\x01\x1F"},     // over a row, bit 7, control codes
+        {24, 35, "past the last row: no scrolling\r\rend"},
+        {5, 39, std::string(90, 'M')},
+    };
+    for (const auto& c : cases) {
+        Machine one(GetParam());
+        one.geometry = m.geometry;
+        Machine run(GetParam());
+        run.geometry = m.geometry;
+        text::set_cursor(one, c.row, c.column);
+        text::set_cursor(run, c.row, c.column);
+        for (char code : c.codes) text::put_char(one, static_cast<uint8_t>(code));
+        text::put_chars(run, reinterpret_cast<const uint8_t*>(c.codes.data()), c.codes.size());
+        const uint16_t segment = m.geometry.video_segment;
+        EXPECT_EQ(std::memcmp(one.pc.video(segment), run.pc.video(segment), 0x10000), 0) << c.codes;
+        EXPECT_EQ(run.console.cursor_row, one.console.cursor_row) << c.codes;
+        EXPECT_EQ(run.console.cursor_column, one.console.cursor_column) << c.codes;
+        EXPECT_EQ(run.pc.text_cells().screen_text(run.pc), one.pc.text_cells().screen_text(one.pc)) << c.codes;
+        EXPECT_EQ(run.pc.video_generation(), one.pc.video_generation()) << c.codes;
+        for (unsigned r = 0; r < pc::TextCells::rows; ++r)
+            EXPECT_EQ(run.pc.text_cells().row_generation(r), one.pc.text_cells().row_generation(r)) << c.codes;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothCards, ConsoleTest,
                          ::testing::Values(pc::MachineKind::cga, pc::MachineKind::hercules),
                          [](const auto& info) { return std::string(pc::machine_kind_name(info.param)); });

@@ -168,19 +168,19 @@ TEST(PrintMessage, AreaLookupCountsZerosToTheLastByte) {
 }
 
 TEST(PrintMessage, AreaLookupFindsEveryMessageAmongDenseAndSparseZeros) {
-    // Blocks of the lookup's widest step that are all zeros, have none, or
-    // a few: every message starts just after the zero that ends the one
-    // before, as a byte-by-byte count finds it.
+    // Stretches of each of the lookup's steps (256, 64 and 8 bytes) that are
+    // all zeros, have none, or a few: every message starts just after the
+    // zero that ends the one before, as a byte-by-byte count finds it.
     rules::CaseData data;
     const size_t start = 1000;
     for (size_t i = start; i < rules::CaseData::size; ++i) {
         size_t k = i - start;
-        bool zero = k < 64 || (k >= 200 && k < 330 && k % 3 == 0) || (k >= 400 && k % 97 == 5);
+        bool zero = k < 300 || (k >= 400 && k < 900 && k % 3 == 0) || (k >= 1700 && k % 97 == 5);
         data.bytes[i] = zero ? 0 : 0x42;
     }
     data.set_message_directory(static_cast<uint16_t>(start));
     size_t expected = start;
-    for (unsigned n = 0; n < 600 && expected < rules::CaseData::size; ++n) {
+    for (unsigned n = 0; n < 1000 && expected < rules::CaseData::size; ++n) {
         auto message = text::area_message(data, static_cast<uint16_t>(n));
         ASSERT_FALSE(message.empty()) << n;
         ASSERT_EQ(static_cast<size_t>(message.data() - data.bytes.data()), expected) << n;
