@@ -28,14 +28,16 @@ for renderer in software accelerated; do
     read_space() { grep -q ' ' "$work/keys" 2>/dev/null; }
     x xdotool key --window "$window" space
     eventually read_space || fail "$renderer: the title did not take its key"
-    sleep 2
     sleeps() { awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "/proc/$game/status"; }
+    # The menu drawn (a loaded machine may take a while): a second's quiet.
+    quiet() { local a; a=$(sleeps); sleep 1; [ "$(sleeps)" = "$a" ]; }
+    tries=30 eventually quiet || fail "$renderer: the window never rests at the mode menu"
     before=$(sleeps)
     sleep "$watch_s"
     after=$(sleeps)
     kill "$game"
     wait "$game" 2>/dev/null || true
     woke=$((after - before))
-    [ "$woke" -le "$most" ] || fail "$renderer: the waiting window woke $woke times in $watch_s s (at most $most)"
-    echo "ok   $renderer renderer: the window waiting at the mode menu woke $woke times in $watch_s s"
+    [ "$woke" -le "$most" ] || fail "$renderer: the waiting window: $woke wake-ups in $watch_s s (at most $most)"
+    echo "ok   $renderer renderer: the window waiting at the mode menu: $woke wake-ups in $watch_s s"
 done
