@@ -93,11 +93,16 @@ TEST_P(ConsoleTest, CodesWithBitSevenActAsTheCodeBelowAndComeBackUnchanged) {
 
 TEST_P(ConsoleTest, ClearingTheTextWindowLeavesThePictureArea) {
     uint8_t* video = m.pc.video(m.geometry.video_segment);
-    std::memset(video, 0x5A, 32768);
+    std::memset(video, 0x5A, 0x10000);
     text::clear_text_window(m);
     EXPECT_EQ(m.console.cursor_row, 20);
     EXPECT_EQ(m.console.cursor_column, 0);
     const auto& g = m.geometry;
+    // Exactly the window's lines, and nothing between or beside them.
+    std::vector<uint8_t> expected(0x10000, 0x5A);
+    for (uint16_t row = 160; row < 200; ++row)
+        std::memset(expected.data() + g.row_address(row), 0, g.row_last_word + 2u);
+    EXPECT_EQ(std::memcmp(video, expected.data(), expected.size()), 0);
     for (uint16_t row = 0; row < 200; ++row) {
         uint16_t line = g.row_address(row);
         for (unsigned b = 0; b < g.row_last_word + 2u; ++b)

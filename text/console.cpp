@@ -173,15 +173,32 @@ void clear_screen(Machine& m) {
 void clear_text_window(Machine& m) {
     const auto& g = m.geometry;
     uint8_t* video = m.pc.video(g.video_segment);
+    const size_t length = g.row_last_word + 2u;
+    // The cards interleave their scan lines in banks, so the window's lines
+    // lie in a few stretches of memory, each line right after the one a bank
+    // below it: up to four stretches are gathered and each cleared at once.
+    struct Stretch {
+        size_t begin = 0, end = 0;
+    };
+    std::array<Stretch, 4> stretches{};
+    size_t open = 0;
+    auto clear = [&](const Stretch& s) { std::memset(video + s.begin, 0, s.end - s.begin); };
     for (uint16_t row = 8 * text_window_row; row < 8 * (last_row + 1); ++row) {
-        uint16_t line = g.row_address(row);
-        size_t length = g.row_last_word + 2u;
-        if (line + length <= 0x10000) {
-            std::memset(video + line, 0, length);  // the usual case: the line does not wrap
-        } else {
+        size_t line = g.row_address(row);
+        if (line + length > 0x10000) {  // a line that wraps at the end of the segment
             for (uint16_t b = 0; b < length; ++b) video[static_cast<uint16_t>(line + b)] = 0;
+            continue;
         }
+        size_t i = 0;
+        while (i < open && stretches[i].end != line) ++i;
+        if (i == open) {
+            if (open == stretches.size()) clear(stretches[--open]);
+            i = open++;
+            stretches[i].begin = line;
+        }
+        stretches[i].end = line + length;
     }
+    for (size_t i = 0; i < open; ++i) clear(stretches[i]);
     m.pc.touch_video();
     set_cursor(m, text_window_row, 0);
 }
