@@ -55,6 +55,8 @@ public:
     // room), and sends `hello` first. When the module cannot be had, the
     // link is closed from the start, saying why.
     RelayLink(RelayAddress address, std::string code, std::string hello);
+    // A link over a connection made some other way (a test's own).
+    explicit RelayLink(std::unique_ptr<RelayConnection> connection) : connection_(std::move(connection)) {}
     ~RelayLink();
     RelayLink(const RelayLink&) = delete;
     RelayLink& operator=(const RelayLink&) = delete;

@@ -394,8 +394,12 @@ uint64_t FollowingHost::sleep(pc::Pc& pc, unsigned limit_ms) {
 }
 
 void FollowingHost::delay(pc::Pc& pc, unsigned units) {
-    // Catching up goes at headless speed.
-    if (caught_up_) inner_.delay(pc, units);
+    // Keys and waits of the stream still to be played are ones the host has
+    // played, its delays between them waited out already: they go at headless
+    // speed (catching up on joining, after a drop, or after the host sat at a
+    // picture). Only past the host's last key does the picture take its time.
+    if (!player_.ahead()) take_in();
+    if (!player_.ahead()) inner_.delay(pc, units);
 }
 
 }  // namespace netplay

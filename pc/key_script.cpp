@@ -210,6 +210,17 @@ ScriptEvent* KeyScriptPlayer::front() {
 
 bool KeyScriptPlayer::done() { return front() == nullptr; }
 
+bool KeyScriptPlayer::ahead() {
+    const ScriptEvent* next = front();
+    if (!next || next->kind == ScriptEvent::Kind::typed) return false;
+    // A wait whose polls are all played holds nothing more; what follows it might.
+    if (next->kind == ScriptEvent::Kind::wait && next->polls == 0)
+        return std::any_of(fed_.begin(), fed_.end(), [](const ScriptEvent& e) {
+            return e.kind != ScriptEvent::Kind::typed && (e.kind != ScriptEvent::Kind::wait || e.polls > 0);
+        }) || reader_ != nullptr;
+    return true;
+}
+
 KeySource::Answer KeyScriptPlayer::poll(Pc& pc) {
     for (;;) {
         ScriptEvent* next = front();

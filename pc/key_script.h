@@ -110,6 +110,11 @@ public:
     void close() { closed_ = true; }
     // The script has no event left (read ahead when needed).
     bool done();
+    // Something is still to be played before the script runs dry: a key, a
+    // dump, or a wait with polls left (a {typed} waits on the keyboard, not
+    // on the script). A fed player then plays what came from someone who
+    // has already played it.
+    bool ahead();
     // Since when a {typed} has been waiting for its key, if one is.
     std::optional<std::chrono::steady_clock::time_point> typed_wait_since() const { return typed_since_; }
 

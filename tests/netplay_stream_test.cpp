@@ -3,12 +3,16 @@
 // players, when to come back after a drop.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 #include "netplay/game_stream.h"
 #include "netplay/invite.h"
 #include "netplay/players.h"
 #include "netplay/relay_link.h"
 #include "netplay/shared_game.h"
 #include "pc/key_script.h"
+#include "pc/pc.h"
 
 namespace netplay {
 namespace {
@@ -202,6 +206,70 @@ TEST(SharedGame, ComesBackSoonThenLessOftenAndGivesUpInTheEnd) {
     EXPECT_FALSE(worth_coming_back("rule", false));
     EXPECT_TRUE(worth_coming_back("no-room", true));
     EXPECT_FALSE(worth_coming_back("no-room", false));
+}
+
+// A relay's connection fed by the test.
+class FedConnection : public RelayConnection {
+public:
+    explicit FedConnection(std::shared_ptr<std::vector<LinkEvent>> came) : came_(std::move(came)) {}
+    void send_text(std::string) override {}
+    void send_binary(std::string) override {}
+    std::vector<LinkEvent> take() override { return std::exchange(*came_, {}); }
+    void wait(std::chrono::milliseconds) override {}
+    bool closed() const override { return false; }
+    void finish(std::chrono::milliseconds) override {}
+
+private:
+    std::shared_ptr<std::vector<LinkEvent>> came_;
+};
+
+struct DelayCount : pc::Host {
+    unsigned units = 0;
+    void delay(pc::Pc&, unsigned n) override { units += n; }
+};
+
+TEST(SharedGame, AGuestWaitsOnlyTheDelaysTheHostHasNotWaitedYet) {
+    auto came = std::make_shared<std::vector<LinkEvent>>();
+    Joined joined;
+    joined.reader = std::make_unique<StreamReader>(std::vector<std::string>{"hs"});
+    ASSERT_TRUE(joined.reader->feed(stream_header({{"hs", std::nullopt}}) + "{wait 2}a\n"));
+    joined.link = std::make_unique<RelayLink>(std::make_unique<FedConnection>(came));
+    DelayCount inner;
+    FollowingHost guest(inner, std::move(joined), {});
+    pc::Pc pc;
+    auto& keys = *guest.key_source();
+    using Answer = pc::KeySource::Answer;
+
+    // Joining: what the host played already goes at full speed.
+    for (Answer want : {Answer::no_key, Answer::no_key}) {
+        guest.delay(pc, 3);
+        EXPECT_EQ(keys.poll(pc), want);
+    }
+    guest.delay(pc, 3);
+    ASSERT_EQ(keys.poll(pc), Answer::key);
+    EXPECT_EQ(keys.take(), 'a');
+    EXPECT_EQ(inner.units, 0u);
+
+    // Past the host's last key: the picture takes the host's time, and the
+    // game waits at its next poll for what the host does.
+    guest.delay(pc, 3);
+    EXPECT_EQ(inner.units, 3u);
+    EXPECT_EQ(keys.poll(pc), Answer::not_yet);
+    guest.sleep(pc, 1);
+
+    // The host sat at its picture for 500 polls, then read a key: those
+    // polls' delays are behind it, and behind this guest too.
+    came->push_back({LinkEvent::Kind::stream, "{wait 500}b\n"});
+    for (int i = 0; i < 500; ++i) {
+        guest.delay(pc, 3);
+        ASSERT_EQ(keys.poll(pc), Answer::no_key) << i;
+    }
+    guest.delay(pc, 3);
+    ASSERT_EQ(keys.poll(pc), Answer::key);
+    EXPECT_EQ(keys.take(), 'b');
+    EXPECT_EQ(inner.units, 3u);
+    guest.delay(pc, 3);
+    EXPECT_EQ(inner.units, 6u);
 }
 
 }  // namespace

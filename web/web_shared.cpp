@@ -146,7 +146,11 @@ uint64_t FollowingPage::sleep(pc::Pc& pc, unsigned limit_ms) {
 }
 
 void FollowingPage::delay(pc::Pc& pc, unsigned units) {
-    if (caught_up_) {
+    // Keys and waits of the stream still to be played are ones the host has
+    // played, its delays between them waited out already; only past the
+    // host's last key does the picture take its time.
+    if (!player_.ahead()) take_in();
+    if (!player_.ahead()) {
         inner_.delay(pc, units);
         return;
     }
