@@ -27,6 +27,10 @@ std::string bye_text(const std::string& line) {
 
 // The host's stream goes in pieces well under the relay's message limit.
 constexpr size_t stream_piece = 32 * 1024;
+// Keys read within this time of the last piece sent wait for the next: a
+// game replaying keys at full speed sends a few pieces a second, far below
+// the relay's limit for a host, while a key typed after a pause goes at once.
+constexpr auto stream_pace = std::chrono::milliseconds(20);
 
 // What changed in the mutes between two lists, as a notice.
 std::string mute_change(const std::vector<Peer>& before, const std::vector<Peer>& after) {
@@ -86,15 +90,23 @@ HostingHost::HostingHost(pc::Host& inner, RelayAddress address, std::string hell
 HostingHost::~HostingHost() = default;
 
 void HostingHost::append(const std::string& bytes) {
-    size_t from = stream_.size();
     stream_ += bytes;
-    if (live_) send_stream_from(from);
+    send_held(false);
+}
+
+void HostingHost::send_held(bool now) {
+    if (!live_ || sent_ == stream_.size()) return;
+    auto at = Clock::now();
+    if (!now && at - last_sent_ < stream_pace) return;
+    send_stream_from(sent_);
+    last_sent_ = at;
 }
 
 void HostingHost::send_stream_from(size_t from) {
     // In pieces well under the relay's limit on a message: the header holds
     // the player's files, which may be larger than one message may be.
     for (size_t at = from; at < stream_.size(); at += stream_piece) link_->send_binary(stream_.substr(at, stream_piece));
+    sent_ = stream_.size();
 }
 
 void HostingHost::start(pc::Pc& pc, const std::vector<PlayerFile>& files) {
@@ -112,6 +124,7 @@ void HostingHost::finish(pc::Pc& pc, std::chrono::milliseconds limit) {
         else std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!live_ || !link_) return;
+    send_held(true);
     link_->send_text("end");
     link_->finish(limit);
 }
@@ -193,6 +206,7 @@ bool HostingHost::take_in(pc::Pc* pc) {
         if (e.kind == LinkEvent::Kind::closed) dropped(e.bytes);
         else if (e.kind == LinkEvent::Kind::line) line(e.bytes, pc, pushed);
     }
+    send_held(false);
     return pushed;
 }
 
@@ -226,6 +240,8 @@ bool HostingHost::service(pc::Pc& pc) {
 }
 
 uint64_t HostingHost::sleep(pc::Pc& pc, unsigned limit_ms) {
+    // The game waits for a key: what it read goes to the guests now.
+    send_held(true);
     // Short naps, so that a guest's key is not kept waiting on the window.
     uint64_t slept = inner_.sleep(pc, std::min(limit_ms, 20u));
     take_in(&pc);

@@ -148,6 +148,9 @@ private:
     void dropped(std::string why);
     void come_back_when_due();
     void append(const std::string& bytes);
+    // Sends what the relay has not been given yet: `now`, or once the pace
+    // allows (keys read in a burst go together).
+    void send_held(bool now);
     void send_stream_from(size_t from);
 
     pc::Host& inner_;
@@ -156,6 +159,8 @@ private:
     SharedGameEvents events_;
     std::unique_ptr<RelayLink> link_;
     std::string stream_;        // all of it, to send again to a relay that lost it
+    size_t sent_ = 0;           // how much of it went to the relay on this link
+    std::chrono::steady_clock::time_point last_sent_{};
     bool live_ = false;         // the relay holds the room on this link
     bool over_ = false;         // the shared game is over: the host plays alone
     std::string code_, key_;
