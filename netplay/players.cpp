@@ -88,7 +88,7 @@ std::string players_text(const std::vector<Peer>& peers) {
         if (!out.empty()) out += ", ";
         out += shown_name(p.name);
         if (p.seat == 0) out += p.away ? " (host, away)" : " (host)";
-        else if (p.muted) out += " (muted)";
+        else if (p.away || p.muted) out += std::string(" (") + (p.away ? "away" : "") + (p.away && p.muted ? ", " : "") + (p.muted ? "muted" : "") + ")";
     }
     return out;
 }
@@ -99,7 +99,7 @@ std::vector<std::string> player_lines(const std::vector<Peer>& peers, std::optio
         std::string line = " " + std::to_string(p.seat) + " " + shown_name(p.name).substr(0, 16);
         line.resize(21, ' ');
         if (p.seat == 0) line += p.away ? "host, away" : "host";
-        else if (p.muted) line += "muted";
+        else line += std::string(p.away ? "away" : "") + (p.away && p.muted ? ", " : "") + (p.muted ? "muted" : "");
         if (mine && *mine == p.seat) line += line.back() == ' ' ? "(you)" : " (you)";
         out.push_back(line);
     }

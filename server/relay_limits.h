@@ -48,6 +48,9 @@ struct RelayLimits {
     // A room whose host dropped without ending it waits this long for the
     // host to come back.
     std::chrono::milliseconds host_away_timeout{120'000};
+    // A guest whose connection dropped keeps its seat this long, for when
+    // it comes back under the same name (the host's list and mutes go by seat).
+    std::chrono::milliseconds guest_away_timeout{120'000};
 };
 
 }  // namespace relay

@@ -26,18 +26,49 @@ void RoomRegistry::close(std::string_view code) {
 
 std::optional<unsigned> RoomRegistry::seat_guest(Room& room, ConnectionId connection, std::string name) {
     size_t last = std::min(limits_.max_guests, max_seats - 1);
+    std::optional<unsigned> free, held;
     for (unsigned seat = 1; seat <= last; ++seat) {
-        if (room.seats[seat]) continue;
-        if (name.empty()) name = "guest" + std::to_string(seat);
-        room.seats[seat] = Seat{connection, std::move(name), false};
-        return seat;
+        auto& s = room.seats[seat];
+        if (s && s->away && !name.empty() && s->name == name) {
+            // Coming back: the same seat, muted or not as it was.
+            s->connection = connection;
+            s->away = false;
+            return seat;
+        }
+        if (!s && !free) free = seat;
+        if (s && s->away && (!held || s->held_until < room.seats[*held]->held_until)) held = seat;
     }
-    return std::nullopt;
+    auto seat = free ? free : held;
+    if (!seat) return std::nullopt;
+    if (name.empty()) name = "guest" + std::to_string(*seat);
+    room.seats[*seat] = Seat{connection, std::move(name), false};
+    return seat;
+}
+
+void RoomRegistry::hold_seat(Room& room, unsigned seat, Clock::time_point until) {
+    auto& s = room.seats[seat];
+    if (!s || seat == 0) return;
+    s->connection = 0;
+    s->away = true;
+    s->held_until = until;
+}
+
+bool RoomRegistry::release_held(Room& room, Clock::time_point now) {
+    bool any = false;
+    for (unsigned seat = 1; seat < max_seats; ++seat) {
+        auto& s = room.seats[seat];
+        if (s && s->away && s->held_until <= now) {
+            s.reset();
+            any = true;
+        }
+    }
+    return any;
 }
 
 std::optional<unsigned> RoomRegistry::seat_of(const Room& room, ConnectionId connection) const {
     for (unsigned seat = 0; seat < max_seats; ++seat)
-        if (room.seats[seat] && room.seats[seat]->connection == connection && (seat > 0 || room.host_present))
+        if (room.seats[seat] && room.seats[seat]->connection == connection && !room.seats[seat]->away &&
+            (seat > 0 || room.host_present))
             return seat;
     return std::nullopt;
 }
@@ -48,7 +79,7 @@ std::string peers_text(const Room& room) {
         if (!room.seats[seat]) continue;
         out += ' ' + std::to_string(seat) + ':' + room.seats[seat]->name;
         if (room.seats[seat]->muted) out += ":muted";
-        if (seat == 0 && !room.host_present) out += ":away";
+        if (seat == 0 ? !room.host_present : room.seats[seat]->away) out += ":away";
     }
     return out;
 }

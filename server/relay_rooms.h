@@ -25,6 +25,10 @@ struct Seat {
     ConnectionId connection = 0;
     std::string name;
     bool muted = false;
+    // A guest whose connection dropped keeps its seat (and its mute) for a
+    // while, for when it comes back under its name.
+    bool away = false;
+    Clock::time_point held_until{};
 };
 
 // Seat 0 is the host's; 1 to max_guests the guests'.
@@ -53,9 +57,14 @@ public:
     size_t size() const { return rooms_.size(); }
     std::map<std::string, Room, std::less<>>& rooms() { return rooms_; }
 
-    // The lowest free guest seat, taken for the connection; nothing if the
-    // room is full.
+    // A guest seat taken for the connection: the one held for a guest of
+    // this name that dropped, else the lowest free one, else the held seat
+    // whose hold ends first; nothing if the room is full.
     std::optional<unsigned> seat_guest(Room& room, ConnectionId connection, std::string name);
+    // The guest in `seat` dropped: the seat waits for it until `until`.
+    void hold_seat(Room& room, unsigned seat, Clock::time_point until);
+    // Lets go of the seats held past `now`; true when there were any.
+    bool release_held(Room& room, Clock::time_point now);
     // The seat a connection holds in the room, if any.
     std::optional<unsigned> seat_of(const Room& room, ConnectionId connection) const;
 
@@ -68,7 +77,8 @@ private:
 };
 
 // The list of who is in a room, as the notice "peers" gives it:
-// "0:Ann 1:Bob:muted" (":away" marks a host that dropped).
+// "0:Ann 1:Bob:muted" (":away" marks a host that dropped, or a guest whose
+// seat waits for it).
 std::string peers_text(const Room& room);
 
 }  // namespace relay

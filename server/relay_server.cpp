@@ -67,7 +67,8 @@ struct RelayServer::Impl : std::enable_shared_from_this<RelayServer::Impl> {
     void on_message(Session& s, bool text, std::string_view bytes);
     // The session's connection is over (or being closed): take it out of
     // its room, telling the others.
-    void leave_room(Session& s);
+    // A guest that dropped keeps its seat a while; one cut off for a rule does not.
+    void leave_room(Session& s, bool hold_seat = true);
     void gone(Session& s);
 
     void close_room(Room& room, const std::string& why);
@@ -208,7 +209,7 @@ public:
         if (stage == Stage::gone || farewell) return;
         server.log("connection " + std::to_string(id) + (role ? role == Hello::Role::host ? " (host)" : " (guest)" : "") +
                    " cut off: " + why);
-        server.leave_room(*this);
+        server.leave_room(*this, false);
         lines.clear();
         finish("bye rule " + why, websocket::close_code::policy_error, true);
     }
@@ -415,7 +416,7 @@ void RelayServer::Impl::tell_room(Room& room, const std::string& line) {
     }
 }
 
-void RelayServer::Impl::leave_room(Session& s) {
+void RelayServer::Impl::leave_room(Session& s, bool hold_seat) {
     if (!s.role) return;
     Hello::Role role = *s.role;
     s.role.reset();
@@ -429,8 +430,10 @@ void RelayServer::Impl::leave_room(Session& s) {
         room->host_left = Clock::now();
         log("host left room " + code_for_log(room->code) + "; it waits for the host");
     } else {
-        room->seats[*seat].reset();
-        log("guest " + std::to_string(*seat) + " left room " + code_for_log(room->code));
+        if (hold_seat) rooms.hold_seat(*room, *seat, Clock::now() + options.limits.guest_away_timeout);
+        else room->seats[*seat].reset();
+        log("guest " + std::to_string(*seat) + " left room " + code_for_log(room->code) +
+            (hold_seat ? "; its seat waits for it" : ""));
     }
     tell_room(*room, "left " + std::to_string(*seat) + " " + name);
     tell_room(*room, peers_text(*room));
@@ -482,6 +485,7 @@ void RelayServer::Impl::sweep() {
     for (auto& [code, room] : rooms.rooms()) {
         if (!room.host_present && now - room.host_left > limits.host_away_timeout) ended_away.push_back(&room);
         else if (now - room.last_activity > limits.room_idle_timeout) ended_idle.push_back(&room);
+        else if (rooms.release_held(room, now)) tell_room(room, peers_text(room));
     }
     for (Room* room : ended_away) close_room(*room, "ended The host went away.");
     for (Room* room : ended_idle) close_room(*room, "ended The game was idle too long.");

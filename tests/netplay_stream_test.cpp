@@ -187,6 +187,9 @@ TEST(SharedGame, TheSideListSaysWhoPlaysAndWhatChanged) {
     EXPECT_EQ(arrival("left 0 Ann"), "Ann, the host, is away");
     EXPECT_EQ(arrival("peers 0:Ann"), std::nullopt);
     EXPECT_EQ(players_text(parse_peers("peers 0:Ann:away")), "Ann (host, away)");
+    auto away = parse_peers("peers 0:Ann 1:Bob:muted:away 2:Cy:away");
+    EXPECT_EQ(players_text(away), "Ann (host), Bob (away, muted), Cy (away)");
+    EXPECT_EQ(player_lines(away, std::nullopt)[1], " 1 Bob               away, muted");
 }
 
 TEST(SharedGame, ComesBackSoonThenLessOftenAndGivesUpInTheEnd) {

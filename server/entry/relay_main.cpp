@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     relay::ServerOptions options;
     relay::RelayLimits& limits = options.limits;
     bool quiet = false;
-    double hello = 10, silent = 60, write = 15, idle = 3600, away = 120;
+    double hello = 10, silent = 60, write = 15, idle = 3600, away = 120, guest_away = 120;
 
     CLI::App app{"hideout-relay: the meeting place of a hosting game and its guests.\n"
                  "A host opens a room and gets its code; guests join with the code; the relay\n"
@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
         ->default_val(idle)->check(CLI::PositiveNumber);
     app.add_option("--host-away-timeout", away, "Seconds a room waits for a host whose connection dropped")
         ->default_val(away)->check(CLI::PositiveNumber);
+    app.add_option("--guest-away-timeout", guest_away, "Seconds a guest whose connection dropped keeps its seat")
+        ->default_val(guest_away)->check(CLI::PositiveNumber);
     app.add_option("--send-buffer", options.send_buffer, "The socket send buffer of each connection, in bytes (0: the system's)")
         ->default_val(options.send_buffer)->check(CLI::NonNegativeNumber);
     app.add_flag("--quiet", quiet, "Log only errors and the address listened on");
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     limits.write_timeout = seconds(write);
     limits.room_idle_timeout = seconds(idle);
     limits.host_away_timeout = seconds(away);
+    limits.guest_away_timeout = seconds(guest_away);
     limits.host_message_burst = std::max(limits.host_message_burst, limits.host_messages_per_second * 2);
     limits.guest_message_burst = std::max(2.0, limits.guest_messages_per_second * 2);
     if (!quiet) options.log = [](const std::string& line) { std::cerr << "hideout-relay: " << line << std::endl; };

@@ -237,6 +237,44 @@ TEST(RoomRegistry, SeatsGuestsLowestFirstUpToTheLimitAndCapsTheRooms) {
     EXPECT_TRUE(rooms.open(c, now));
 }
 
+TEST(RoomRegistry, ADroppedGuestsSeatWaitsForItsNameUntilItsHoldEnds) {
+    RelayLimits limits;
+    limits.max_guests = 3;
+    RoomRegistry rooms(limits, "");
+    auto now = Clock::now();
+    Room* room = rooms.open(random_host_key(), now);
+    ASSERT_TRUE(room);
+    room->seats[0] = Seat{100, "Ann", false};
+    room->host_present = true;
+    EXPECT_EQ(rooms.seat_guest(*room, 101, "Bob"), 1u);
+    EXPECT_EQ(rooms.seat_guest(*room, 102, "Cy"), 2u);
+    room->seats[1]->muted = true;
+
+    rooms.hold_seat(*room, 1, now + std::chrono::seconds(60));
+    EXPECT_EQ(rooms.seat_of(*room, 101), std::nullopt);
+    EXPECT_EQ(peers_text(*room), "peers 0:Ann 1:Bob:muted:away 2:Cy");
+    // Someone else gets a free seat, not the held one; Bob gets his back, muted still.
+    EXPECT_EQ(rooms.seat_guest(*room, 103, "Dee"), 3u);
+    EXPECT_EQ(rooms.seat_guest(*room, 104, "Bob"), 1u);
+    EXPECT_EQ(rooms.seat_of(*room, 104), 1u);
+    EXPECT_EQ(peers_text(*room), "peers 0:Ann 1:Bob:muted 2:Cy 3:Dee");
+
+    // With no free seat a newcomer takes the seat whose hold ends first.
+    rooms.hold_seat(*room, 3, now + std::chrono::seconds(20));
+    rooms.hold_seat(*room, 2, now + std::chrono::seconds(10));
+    EXPECT_EQ(rooms.seat_guest(*room, 105, "Eve"), 2u);
+    EXPECT_EQ(peers_text(*room), "peers 0:Ann 1:Bob:muted 2:Eve 3:Dee:away");
+    EXPECT_EQ(rooms.seat_guest(*room, 106, "Fay"), 3u);
+    EXPECT_EQ(rooms.seat_guest(*room, 107, "Gus"), std::nullopt);
+
+    // A hold that ends lets the seat go.
+    rooms.hold_seat(*room, 3, now + std::chrono::seconds(20));
+    EXPECT_FALSE(rooms.release_held(*room, now + std::chrono::seconds(19)));
+    EXPECT_TRUE(rooms.release_held(*room, now + std::chrono::seconds(20)));
+    EXPECT_EQ(peers_text(*room), "peers 0:Ann 1:Bob:muted 2:Eve");
+    EXPECT_EQ(rooms.seat_guest(*room, 108, ""), 3u);
+}
+
 TEST(RoomRegistry, ARelayWithAPrefixGivesCodesWithIt) {
     RelayLimits limits;
     RoomRegistry rooms(limits, "B2");

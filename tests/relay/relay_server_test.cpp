@@ -138,6 +138,41 @@ TEST(RelayServer, GuestsGetTheWholeStreamFromTheStartAndTheHostGetsTheirKeys) {
     EXPECT_TRUE(bob->closed_by_relay());
 }
 
+TEST(RelayServer, AGuestComingBackUnderItsNameTakesItsSeatAndMuteAgain) {
+    RunningRelay relay;
+    TestClient host(relay.port(), "/relay/");
+    Room room = open_room(host);
+    auto bob = join(relay, room.code, "hello 1 guest name=Bob");
+    EXPECT_EQ(bob->line_starting("welcome "), "welcome 1 program=1 data=abc machine=cga");
+    auto cy = join(relay, room.code, "hello 1 guest name=Cy");
+    EXPECT_EQ(cy->line_starting("welcome "), "welcome 2 program=1 data=abc machine=cga");
+    host.send_text("mute 1 1");
+    EXPECT_EQ(host.line_starting("peers 0:Ann 1:Bob:muted"), "peers 0:Ann 1:Bob:muted 2:Cy");
+
+    bob.reset();
+    EXPECT_EQ(host.line_starting("left "), "left 1 Bob");
+    EXPECT_EQ(host.line_starting("peers "), "peers 0:Ann 1:Bob:muted:away 2:Cy");
+    auto dee = join(relay, room.code, "hello 1 guest name=Dee");
+    EXPECT_EQ(dee->line_starting("welcome "), "welcome 3 program=1 data=abc machine=cga");
+    auto back = join(relay, room.code, "hello 1 guest from=0 name=Bob");
+    EXPECT_EQ(back->line_starting("welcome "), "welcome 1 program=1 data=abc machine=cga");
+    EXPECT_EQ(host.line_starting("peers 0:Ann 1:Bob:muted 2"), "peers 0:Ann 1:Bob:muted 2:Cy 3:Dee");
+    back->send_text("key x");
+    EXPECT_EQ(back->line_starting("muted"), "muted");
+
+    // A seat is held only for a while.
+    ServerOptions options = RunningRelay::test_options();
+    options.limits.guest_away_timeout = 200ms;
+    RunningRelay quick(options);
+    TestClient host2(quick.port(), "/relay/");
+    Room room2 = open_room(host2);
+    auto eve = join(quick, room2.code, "hello 1 guest name=Eve");
+    EXPECT_EQ(eve->line_starting("welcome "), "welcome 1 program=1 data=abc machine=cga");
+    eve.reset();
+    EXPECT_EQ(host2.line_starting("peers 0:Ann 1:Eve:away"), "peers 0:Ann 1:Eve:away");
+    EXPECT_EQ(host2.line_starting("peers "), "peers 0:Ann");  // the seat let go
+}
+
 TEST(RelayServer, WrongCodesOtherProgramsAndBadHellosGetNothing) {
     RunningRelay relay;
     TestClient host(relay.port(), "/");
