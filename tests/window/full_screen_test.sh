@@ -50,17 +50,29 @@ for run in none:software openbox:software none:accelerated; do
     # The title takes a key once the game reads them; a key sent before that
     # is dropped, so Space goes again until the mode menu shows (it ignores Space).
     press_until_menu() { x xdotool key --window "$window" space; shows_window; }
-    size=$(size_of)
     eventually press_until_menu || fail "$manager, $renderer: the window does not show the mode menu"
+    # Its size once it shows the game (a window manager may still be placing
+    # it before that).
+    size=$(size_of)
 
     x xdotool windowactivate --sync "$window" || x xdotool windowfocus "$window" || true
-    x xdotool key --window "$window" alt+Return
     is_size() { [ "$(size_of)" = "$1" ]; }
-    eventually is_size 1024x768 || fail "$manager, $renderer: full screen is $(size_of), not the screen's 1024x768"
+    # Alt+Enter until the window takes the size wanted: on a loaded machine
+    # a key sent to a window that is still taking its focus can be lost. Each
+    # press gets ten seconds and more to show, so a slow one is not undone
+    # by the next.
+    toggle_to() {
+        local i
+        for ((i = 0; i < 6; i++)); do
+            x xdotool key --window "$window" alt+Return
+            tries=100 eventually is_size "$1" && return 0
+        done
+        return 1
+    }
+    toggle_to 1024x768 || fail "$manager, $renderer: full screen is $(size_of), not the screen's 1024x768"
     eventually shows_card 1024x768+0+0 || fail "$manager, $renderer: the full-screen picture is not the card's, scaled"
 
-    x xdotool key --window "$window" alt+Return
-    eventually is_size "$size" || fail "$manager, $renderer: back in the window it is $(size_of), not $size"
+    toggle_to "$size" || fail "$manager, $renderer: back in the window it is $(size_of), not $size"
     # The window is 4:3 at its first size: the picture fills it.
     eventually shows_window || fail "$manager, $renderer: the picture back in the window is not the card's"
     kill "$game"
