@@ -352,9 +352,15 @@ void FollowingHost::dropped(std::string why) {
 void FollowingHost::come_back_when_due() {
     if (ended_ || live_ || !coming_back_.due()) return;
     joined_.link.reset();
-    // The stream from the byte this guest has: the rest catches up.
+    // The stream from the byte this guest has: the rest catches up. A guest
+    // that gave no name comes back under the one the relay gave it, which
+    // the relay holds its seat for.
+    std::string hello = joined_.hello;
+    if (hello.find(" name=") == std::string::npos)
+        if (const Peer* me = peer_in(peers_, joined_.seat); me && joined_.seat > 0)
+            hello += " name=" + percent_encoded(me->name);
     joined_.link = std::make_unique<RelayLink>(joined_.address, joined_.code,
-                                               joined_.hello + " from=" + std::to_string(joined_.received));
+                                               hello + " from=" + std::to_string(joined_.received));
 }
 
 void FollowingHost::event(LinkEvent& e) {
