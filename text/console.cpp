@@ -174,31 +174,30 @@ void clear_text_window(Machine& m) {
     const auto& g = m.geometry;
     uint8_t* video = m.pc.video(g.video_segment);
     const size_t length = g.row_last_word + 2u;
-    // The cards interleave their scan lines in banks, so the window's lines
-    // lie in a few stretches of memory, each line right after the one a bank
-    // below it: up to four stretches are gathered and each cleared at once.
-    struct Stretch {
-        size_t begin = 0, end = 0;
-    };
-    std::array<Stretch, 4> stretches{};
-    size_t open = 0;
-    auto clear = [&](const Stretch& s) { std::memset(video + s.begin, 0, s.end - s.begin); };
-    for (uint16_t row = 8 * text_window_row; row < 8 * (last_row + 1); ++row) {
-        size_t line = g.row_address(row);
-        if (line + length > 0x10000) {  // a line that wraps at the end of the segment
-            for (uint16_t b = 0; b < length; ++b) video[static_cast<uint16_t>(line + b)] = 0;
-            continue;
+    constexpr uint16_t first = 8 * text_window_row, end = 8 * (last_row + 1);
+    // The cards interleave their scan lines in banks, so each line lies right
+    // after the line a bank count below it, and the window's lines form one
+    // stretch of memory a bank: each stretch is cleared at once. The bank
+    // count is found from the window's first line (1 when none fits).
+    uint16_t banks = 1;
+    while (banks < 4 && g.row_address(first + banks) != g.row_address(first) + length) ++banks;
+    if (g.row_address(first + banks) != g.row_address(first) + length) banks = 1;
+    for (uint16_t bank = 0; bank < banks; ++bank) {
+        size_t begin = 0, stretch_end = 0;  // the stretch gathered so far
+        for (uint16_t row = first + bank; row < end; row = static_cast<uint16_t>(row + banks)) {
+            size_t line = g.row_address(row);
+            if (line + length > 0x10000) {  // a line that wraps at the end of the segment
+                for (uint16_t b = 0; b < length; ++b) video[static_cast<uint16_t>(line + b)] = 0;
+                continue;
+            }
+            if (line != stretch_end) {
+                std::memset(video + begin, 0, stretch_end - begin);
+                begin = line;
+            }
+            stretch_end = line + length;
         }
-        size_t i = 0;
-        while (i < open && stretches[i].end != line) ++i;
-        if (i == open) {
-            if (open == stretches.size()) clear(stretches[--open]);
-            i = open++;
-            stretches[i].begin = line;
-        }
-        stretches[i].end = line + length;
+        std::memset(video + begin, 0, stretch_end - begin);
     }
-    for (size_t i = 0; i < open; ++i) clear(stretches[i]);
     m.pc.touch_video();
     set_cursor(m, text_window_row, 0);
 }
