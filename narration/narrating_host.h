@@ -17,9 +17,9 @@
 
 namespace narration {
 
-class NarratingHost : public pc::Host {
+class NarratingHost : public pc::ForwardingHost {
 public:
-    NarratingHost(pc::Host& inner, Voice& voice) : inner_(inner), voice_(voice) {}
+    NarratingHost(pc::Host& inner, Voice& voice) : ForwardingHost(inner), voice_(voice) {}
 
     void present(const pc::Pc& pc) override;
     bool service(pc::Pc& pc) override {
@@ -27,9 +27,6 @@ public:
         catch_up(pc);
         return acted;
     }
-    uint64_t sleep(pc::Pc& pc, unsigned limit_ms) override { return inner_.sleep(pc, limit_ms); }
-    pc::KeySource* key_source() override { return inner_.key_source(); }
-    void delay(pc::Pc& pc, unsigned units) override { inner_.delay(pc, units); }
     void file_saved(std::string_view name) override;
     void file_not_saved(std::string_view name, std::string_view reason) override;
 
@@ -55,7 +52,6 @@ public:
     void stop_speech() { voice_.stop(); }
 
 private:
-    pc::Host& inner_;
     Voice& voice_;
     Narrator narrator_;
     const pc::Pc* pc_ = nullptr;  // the PC last shown

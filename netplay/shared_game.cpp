@@ -83,7 +83,7 @@ bool ComingBack::due() {
 // The host.
 
 HostingHost::HostingHost(pc::Host& inner, RelayAddress address, std::string hello, SharedGameEvents events)
-    : inner_(inner), address_(std::move(address)), hello_(std::move(hello)), events_(std::move(events)) {
+    : ForwardingHost(inner), address_(std::move(address)), hello_(std::move(hello)), events_(std::move(events)) {
     link_ = std::make_unique<RelayLink>(address_, "", hello_);
 }
 
@@ -312,7 +312,7 @@ std::optional<Joined> join_game(RelayAddress address, std::string code, std::str
 }
 
 FollowingHost::FollowingHost(pc::Host& inner, Joined joined, SharedGameEvents events)
-    : inner_(inner), joined_(std::move(joined)), events_(std::move(events)) {
+    : ForwardingHost(inner), joined_(std::move(joined)), events_(std::move(events)) {
     player_.add(joined_.reader->take_keys());
     if (events_.room) events_.room(joined_.code);
     // What came after the header while joining (the list of players, say).

@@ -97,7 +97,7 @@ private:
     std::optional<Clock::time_point> next_try_;
 };
 
-class HostingHost : public pc::Host {
+class HostingHost : public pc::ForwardingHost {
 public:
     // Connects to the relay at `address` and asks for a room; `hello` is
     // the host's hello without its key.
@@ -119,13 +119,10 @@ public:
     // How many bytes of its stream the relay has taken, for tests.
     size_t stream_size() const { return stream_.size(); }
 
-    void present(const pc::Pc& pc) override { inner_.present(pc); }
     bool service(pc::Pc& pc) override;
     uint64_t sleep(pc::Pc& pc, unsigned limit_ms) override;
     pc::KeySource* key_source() override;
     void delay(pc::Pc& pc, unsigned units) override;
-    void file_saved(std::string_view name) override { inner_.file_saved(name); }
-    void file_not_saved(std::string_view name, std::string_view reason) override { inner_.file_not_saved(name, reason); }
 
 private:
     // A front end's own key source (a key script) answers the game's polls
@@ -153,7 +150,6 @@ private:
     void send_held(bool now);
     void send_stream_from(size_t from);
 
-    pc::Host& inner_;
     RelayAddress address_;
     std::string hello_;
     SharedGameEvents events_;
@@ -184,18 +180,14 @@ std::optional<Joined> join_game(RelayAddress address, std::string code, std::str
                                 std::vector<std::string> player_files, std::chrono::milliseconds limit,
                                 std::string* why);
 
-class FollowingHost : public pc::Host {
+class FollowingHost : public pc::ForwardingHost {
 public:
     FollowingHost(pc::Host& inner, Joined joined, SharedGameEvents events);
     ~FollowingHost() override;
 
-    void present(const pc::Pc& pc) override { inner_.present(pc); }
-    bool service(pc::Pc& pc) override { return inner_.service(pc); }
     uint64_t sleep(pc::Pc& pc, unsigned limit_ms) override;
     pc::KeySource* key_source() override { return &player_; }
     void delay(pc::Pc& pc, unsigned units) override;
-    void file_saved(std::string_view name) override { inner_.file_saved(name); }
-    void file_not_saved(std::string_view name, std::string_view reason) override { inner_.file_not_saved(name, reason); }
 
     // When the host's stream ends (the host ended the game, or the relay
     // is gone for good), what the player's own front end does then: the
@@ -215,7 +207,6 @@ private:
     void dropped(std::string why);
     void come_back_when_due();
 
-    pc::Host& inner_;
     Joined joined_;
     SharedGameEvents events_;
     pc::KeyScriptPlayer player_;

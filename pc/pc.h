@@ -70,6 +70,24 @@ public:
     virtual void file_not_saved(std::string_view name, std::string_view reason) { (void)name, (void)reason; }
 };
 
+// A host in front of another (a narrator, one side of a shared game): it
+// hands every call on to the host it wraps, and a wrapper overrides only
+// what it changes.
+class ForwardingHost : public Host {
+public:
+    explicit ForwardingHost(Host& inner) : inner_(inner) {}
+    void present(const Pc& pc) override { inner_.present(pc); }
+    bool service(Pc& pc) override { return inner_.service(pc); }
+    uint64_t sleep(Pc& pc, unsigned limit_ms) override { return inner_.sleep(pc, limit_ms); }
+    KeySource* key_source() override { return inner_.key_source(); }
+    void delay(Pc& pc, unsigned units) override { inner_.delay(pc, units); }
+    void file_saved(std::string_view name) override { inner_.file_saved(name); }
+    void file_not_saved(std::string_view name, std::string_view reason) override { inner_.file_not_saved(name, reason); }
+
+protected:
+    Host& inner_;
+};
+
 struct PortWrite {
     uint16_t port;
     uint8_t value;

@@ -100,7 +100,7 @@ std::optional<netplay::JoinedGame> join_room(const std::string& terms, std::vect
     return joined;
 }
 
-FollowingPage::FollowingPage(pc::Host& inner, netplay::JoinedGame joined) : inner_(inner), joined_(std::move(joined)) {
+FollowingPage::FollowingPage(pc::Host& inner, netplay::JoinedGame joined) : ForwardingHost(inner), joined_(std::move(joined)) {
     // The host's game ended (or the room did): so does this one.
     pc::KeyScriptPlayer::Outputs outputs;
     outputs.end = [](pc::Pc&) { throw pc::ProgramExit{0}; };

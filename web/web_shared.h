@@ -27,23 +27,18 @@ std::optional<netplay::JoinedGame> join_room(const std::string& terms, std::vect
 // Plays the host's stream as the game's keys: what came already at full
 // speed (the picture's delays skipped), then live. Keys typed here go to the
 // host, which plays them in its game; they come back in the stream.
-class FollowingPage : public pc::Host {
+class FollowingPage : public pc::ForwardingHost {
 public:
     FollowingPage(pc::Host& inner, netplay::JoinedGame joined);
 
-    void present(const pc::Pc& pc) override { inner_.present(pc); }
-    bool service(pc::Pc& pc) override { return inner_.service(pc); }
     uint64_t sleep(pc::Pc& pc, unsigned limit_ms) override;
     pc::KeySource* key_source() override { return &player_; }
     void delay(pc::Pc& pc, unsigned units) override;
-    void file_saved(std::string_view name) override { inner_.file_saved(name); }
-    void file_not_saved(std::string_view name, std::string_view reason) override { inner_.file_not_saved(name, reason); }
 
 private:
     // Takes in what came; true when the game has more to play.
     bool take_in();
     void stop(const std::string& why);
-    pc::Host& inner_;
     netplay::JoinedGame joined_;
     pc::KeyScriptPlayer player_;
     bool caught_up_ = false, ended_ = false;
@@ -56,27 +51,21 @@ bool open_room(const std::string& terms, std::string* why);
 
 // The hosting game: every key it reads goes out in the stream, and the
 // guests' keys come into its key buffer as if typed here.
-class HostingPage : public pc::Host {
+class HostingPage : public pc::ForwardingHost {
 public:
-    explicit HostingPage(pc::Host& inner) : inner_(inner) {}
+    explicit HostingPage(pc::Host& inner) : ForwardingHost(inner) {}
     // Sends the header (the player's files as the game finds them), and
     // listens to the game's keys.
     void start(pc::Pc& pc, const std::vector<netplay::PlayerFile>& files);
     // The last empty polls, and the end of the room.
     void finish(pc::Pc& pc);
 
-    void present(const pc::Pc& pc) override { inner_.present(pc); }
     bool service(pc::Pc& pc) override;
     uint64_t sleep(pc::Pc& pc, unsigned limit_ms) override;
-    pc::KeySource* key_source() override { return inner_.key_source(); }
-    void delay(pc::Pc& pc, unsigned units) override { inner_.delay(pc, units); }
-    void file_saved(std::string_view name) override { inner_.file_saved(name); }
-    void file_not_saved(std::string_view name, std::string_view reason) override { inner_.file_not_saved(name, reason); }
 
 private:
     // Pushes the guests' keys that came; true when there were any.
     bool take_guest_keys(pc::Pc& pc);
-    pc::Host& inner_;
 };
 
 }  // namespace web
