@@ -7,29 +7,12 @@
 # Usage: fast_host_test.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do pkill -P "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; done
-  exec 7>&- 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-cd "$work"
-# Waits up to two minutes for a command to succeed: the machine may be busy.
-wait_for() {
-  for _ in $(seq 1200); do eval "$1" && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "$0")/relay_session.sh"
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 run
 
-"$build/hideout-relay" --port 0 2>relay.log 7>&- &
-pids+=($!)
-wait_for "grep -q 'listening on' relay.log" || { echo "FAIL: the relay did not start"; cat relay.log; exit 1; }
-port=$(grep -o '127.0.0.1:[0-9]*' relay.log | head -1 | cut -d: -f2)
+start_relay 0 relay.log
+port=$(relay_port relay.log)
 
 # 5,000 keys that walk the game's menus and play on (a new game, a player,
 # then whatever comes), written to the host's pipe at once.

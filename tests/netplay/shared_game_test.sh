@@ -13,32 +13,9 @@
 # Usage: shared_game_test.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  # Each player runs in a subshell of ours: its program first, then the subshell.
-  for pid in "${pids[@]}"; do pkill -P "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; done
-  exec 7>&- 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; status=1; }
-status=0
-cd "$work"
-# Waits up to a minute for a command to succeed: the machine may be busy.
-wait_for() {
-  for _ in $(seq 600); do eval "$1" && return 0; sleep 0.1; done
-  return 1
-}
-
-start_relay() {  # PORT LOG
-  "$build/hideout-relay" --port "$1" 2>"$2" 7>&- &
-  relay_pid=$!
-  pids+=($relay_pid)
-  wait_for "grep -q 'listening on' $2" || { echo "FAIL: the relay did not start"; cat "$2"; exit 1; }
-}
+source "$(dirname "$0")/relay_session.sh"
 start_relay 0 relay.log
-port=$(grep -o '127.0.0.1:[0-9]*' relay.log | head -1 | cut -d: -f2)
+port=$(relay_port relay.log)
 relay=ws://127.0.0.1:$port/relay/
 
 # The host saves a game in slot 1 on its own first.
